@@ -1,0 +1,90 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace bosco {
+
+// Thrown to end the program from anywhere below main; caught only at the top,
+// so destructors run and the terminal gets its own settings back.
+struct ProgramEnd {
+    int status = 0;
+};
+
+[[noreturn]] void endProgram(int status = 0);
+
+// The console every part of the game writes to and reads from. The 80-column
+// line rule, the echo of typed text and the first-field rule live here once;
+// the terminal, the pipe and the scripted console only move bytes and time.
+class Console {
+public:
+    static constexpr int WIDTH = 80;
+    static constexpr std::size_t MAX_ENTRY = 255;
+    static constexpr std::chrono::microseconds SHORT_PAUSE{46875};
+
+    virtual ~Console() = default;
+
+    // A text that does not fit the rest of the line but fits a whole line
+    // starts a new line first; a longer one is written from the cursor and
+    // broken after the 80th column.
+    void printText(std::string_view text);
+    // A blank (or "-"), the digits and one trailing blank, under the same rule.
+    void printNumber(long value);
+    void newLine();
+
+    // Shows the prompt and "? ", reads one entry and returns its first field.
+    // At the end of input the program ends there.
+    std::string inputLine(std::string_view prompt);
+    // One key, without echo; a multi-byte key comes back whole.
+    std::string readKey();
+
+    void shortPause() { pause(1); }
+    // Waits `shortPauses` short pauses against one deadline taken now.
+    void pause(int shortPauses);
+
+    virtual void clearScreen() = 0;
+    virtual void hideKeyBar() {}
+
+    int column() const { return column_; }
+
+protected:
+    // Raw bytes to the screen; the column is kept by the callers above.
+    virtual void emit(std::string_view bytes) = 0;
+    virtual void flush() {}
+    // Reads one entry and echoes it (through echo() or its own editing);
+    // the line end after it is written by inputLine. nullopt: end of input.
+    virtual std::optional<std::string> readEntry() = 0;
+    virtual std::optional<std::string> readKeyPress() = 0;
+    // Waits `shortPauses` (at least one) short pauses.
+    virtual void wait(int shortPauses) = 0;
+
+    // Writes typed or printed text from the cursor, one character at a
+    // time, breaking the line after the 80th column.
+    void writeWrapped(std::string_view text);
+    void breakLine();
+
+    int column_ = 0;
+
+private:
+    [[noreturn]] void endOfInput();
+};
+
+// Sleeps `shortPauses` short pauses until one deadline taken at the start,
+// so a long pause does not drift by the overhead of its steps.
+void sleepShortPauses(int shortPauses);
+
+// The number of characters (code points) of a UTF-8 text; a stray byte
+// counts as one character.
+std::size_t characterCount(std::string_view text);
+// The length in bytes of the first `characters` characters of `text`.
+std::size_t prefixBytes(std::string_view text, std::size_t characters);
+// The length in bytes of the UTF-8 character that starts `text`.
+std::size_t characterBytes(std::string_view text);
+
+// Leading blanks and tabs skipped, cut before the first comma, trailing
+// blanks kept; a field that begins with a double quote runs to the next one.
+std::string firstField(std::string_view line);
+
+} // namespace bosco

@@ -1,0 +1,26 @@
+#include "console/LineConsole.hpp"
+
+namespace bosco {
+
+std::optional<std::string> LineConsole::readEntry() {
+    auto line = nextLine();
+    if (!line) {
+        return std::nullopt;
+    }
+    line->resize(prefixBytes(*line, MAX_ENTRY));
+    writeWrapped(*line);
+    return line;
+}
+
+std::optional<std::string> LineConsole::readKeyPress() {
+    auto line = nextLine();
+    if (!line) {
+        return std::nullopt;
+    }
+    if (line->empty()) {
+        return std::string(ENTER_KEY);
+    }
+    return line->substr(0, characterBytes(*line));
+}
+
+} // namespace bosco

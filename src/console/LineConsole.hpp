@@ -1,0 +1,22 @@
+#pragma once
+
+#include "console/Console.hpp"
+
+namespace bosco {
+
+// A console whose every input event is one line: a typed entry is the whole
+// line, echoed after its prompt as typed; a key press is the line's first
+// character, not echoed, and an empty line is Enter.
+class LineConsole : public Console {
+public:
+    static constexpr std::string_view ENTER_KEY = "\r";
+
+protected:
+    // The next input line without its line end; nullopt at the end of input.
+    virtual std::optional<std::string> nextLine() = 0;
+
+    std::optional<std::string> readEntry() override;
+    std::optional<std::string> readKeyPress() override;
+};
+
+} // namespace bosco

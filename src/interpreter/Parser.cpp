@@ -1,0 +1,94 @@
+#include "interpreter/Parser.hpp"
+
+namespace bosco {
+
+namespace {
+
+bool isSeparator(char c) { return c == ' ' || c == '\''; }
+
+} // namespace
+
+std::string readCommand(Console& console) {
+    std::string line;
+    while (line.empty()) {
+        line = console.inputLine("Cosa devo fare ");
+    }
+    for (char& c : line) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    console.newLine();
+    return line;
+}
+
+int lookupWord(const World& world, std::string_view word) {
+    int low = 1;
+    int high = world.wordCount();
+    while (low <= high) {
+        const int mid = (low + high) / 2;
+        // string_view compares bytes as unsigned values, a proper prefix first.
+        const int order = word.compare(world.word(mid).word);
+        if (order == 0) {
+            return world.word(mid).code;
+        }
+        if (order > 0) {
+            low = mid + 1;
+        } else {
+            high = mid - 1;
+        }
+    }
+    return NO_WORD;
+}
+
+ScannedWord WordScanner::nextWord() {
+    ScannedWord word{{}, FILLER_CODE};
+    while (word.code == FILLER_CODE) {
+        while (scanPos_ < line_.size() && isSeparator(line_[scanPos_])) {
+            ++scanPos_;
+        }
+        const auto start = scanPos_;
+        while (scanPos_ < line_.size() && !isSeparator(line_[scanPos_])) {
+            ++scanPos_;
+        }
+        word.text.assign(line_.substr(start, scanPos_ - start));
+        word.code = lookupWord(world_, word.text);
+    }
+    return word;
+}
+
+ParsedCommand parseCommand(const World& world, std::string_view commandLine) {
+    WordScanner scanner(world, commandLine);
+    ParsedCommand command;
+
+    auto verb = scanner.nextWord();
+    command.verbWord = verb.text;
+    command.verbCode = verb.code;
+    if (verb.text.empty()) {
+        command.message = "- Beh ?";
+        return command;
+    }
+    if (verb.text.size() >= 2 && verb.text.ends_with("RE")) {
+        command.message = "- Dammi del tu, per favore.";
+        return command;
+    }
+    if (verb.code == NO_WORD) {
+        command.message = "- Non conosco il verbo '" + verb.text + "'.";
+        return command;
+    }
+
+    // Directions drop out before the noun as the fillers do: "A" and "E" are
+    // also the preposition and the conjunction.
+    ScannedWord noun;
+    do {
+        noun = scanner.nextWord();
+    } while (noun.code != NO_WORD && noun.code <= LAST_DIRECTION);
+    command.nounWord = noun.text;
+    command.nounCode = noun.code;
+    if (noun.code == NO_WORD && !noun.text.empty()) {
+        command.message = "- Non conosco la parola '" + noun.text + "'.";
+    }
+    return command;
+}
+
+} // namespace bosco

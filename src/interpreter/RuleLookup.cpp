@@ -1,0 +1,89 @@
+#include "interpreter/RuleLookup.hpp"
+
+#include "interpreter/RoutineTable.hpp"
+
+#include <cstdlib>
+
+namespace bosco {
+
+namespace {
+
+// True when the key has a rule, whatever followed.
+bool tryRule(Game& game, RuleKey key) {
+    int code = findRule(game.world, key);
+    if (code == 0) {
+        return false;
+    }
+    if (game.command.nounCode != NO_WORD && code < 0) {
+        code = -code;
+        if (game.command.atHandObject == 0) {
+            game.say(NOT_HERE);
+            return true;
+        }
+    }
+    runAction(game, code);
+    return true;
+}
+
+} // namespace
+
+int isAtHand(const Game& game, int noun) {
+    const int room = game.state.currentRoom;
+    for (int object = 1; object <= game.world.objectCount(); ++object) {
+        const Location location = game.state.location(object);
+        if (game.world.object(object).noun == noun &&
+            (location == CARRIED || std::abs(location) == room)) {
+            return object;
+        }
+    }
+    return 0;
+}
+
+ActionCode findRule(const World& world, RuleKey key) {
+    int low = 1;
+    int high = world.ruleCount();
+    while (low <= high) {
+        const int mid = (low + high) / 2;
+        const auto& rule = world.rule(mid);
+        if (rule.key == key) {
+            return rule.code;
+        }
+        if (rule.key < key) {
+            low = mid + 1;
+        } else {
+            high = mid - 1;
+        }
+    }
+    return 0;
+}
+
+void runAction(Game& game, int code) {
+    const auto* binding = routineBinding(code);
+    if (binding == nullptr) {
+        game.console.printNumber(code);
+        game.say(" ???");
+        return;
+    }
+    if (binding->run != nullptr) {
+        binding->run(game);
+    }
+}
+
+std::string resolveCommand(Game& game, int verbCode, int nounCode) {
+    game.command.verbCode = verbCode;
+    game.command.nounCode = nounCode;
+    const bool hasNoun = nounCode != NO_WORD;
+    if (hasNoun) {
+        game.command.atHandObject = isAtHand(game, nounCode);
+    }
+    const int room = game.state.currentRoom;
+    if (tryRule(game, ruleKey(room, verbCode, nounCode)) ||
+        (hasNoun && tryRule(game, ruleKey(room, verbCode, ANY_NOUN))) ||
+        tryRule(game, ruleKey(0, verbCode, nounCode)) ||
+        (hasNoun && tryRule(game, ruleKey(0, verbCode, ANY_NOUN)))) {
+        return {};
+    }
+    return std::string(NONSENSE);
+}
+
+} // namespace bosco

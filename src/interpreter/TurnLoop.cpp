@@ -1,0 +1,75 @@
+#include "interpreter/TurnLoop.hpp"
+
+#include "console/Dialogue.hpp"
+#include "interpreter/Parser.hpp"
+#include "interpreter/RoutineTable.hpp"
+#include "interpreter/RuleLookup.hpp"
+#include "model/Presentation.hpp"
+#include "story/Story.hpp"
+#include "world/WorldData.hpp"
+#include "world/WorldLoader.hpp"
+
+#include <stdexcept>
+
+namespace bosco {
+
+void runTurnLoop(Game& game) {
+    // A rejected command leaves its complaint here until the next turn has
+    // seen it: time does not pass for a command that was not understood.
+    std::string messageSlot;
+    while (!game.quitRequested) {
+        describeRoom(game);
+        if (messageSlot.empty()) {
+            runEndOfTurnEvents(game);
+        }
+        messageSlot.clear();
+        if (!game.quitRequested) {
+            game.console.newLine();
+            game.console.newLine();
+            const auto commandLine = readCommand(game.console);
+            const auto command = parseCommand(game.world, commandLine);
+            messageSlot = command.understood()
+                              ? resolveCommand(game, command.verbCode, command.nounCode)
+                              : command.message;
+        }
+        if (!messageSlot.empty()) {
+            game.say(messageSlot);
+        }
+    }
+}
+
+void startProgram(Console& console, std::string_view worldText) {
+    console.clearScreen();
+    console.hideKeyBar();
+    const auto loaded = loadWorld(console, worldText);
+    if (!loaded.inOrder) {
+        console.newLine();
+        endProgram(1);
+    }
+    Game game(console, loaded.world);
+    startGame(game);
+    waitForSpace(console);
+    game.quitRequested = false;
+    runTurnLoop(game);
+    console.newLine();
+    endProgram(0);
+}
+
+int runProgram(Console& console, std::string_view worldText) {
+    if (const auto problems = checkRoutineTable(); !problems.empty()) {
+        throw std::logic_error("the routine table is broken: " + problems.front());
+    }
+    for (;;) {
+        try {
+            startProgram(console, worldText);
+        } catch (const ProgramRestart&) {
+            // Nothing of the dead game survives: the next start reads the world anew.
+        } catch (const ProgramEnd& end) {
+            return end.status;
+        }
+    }
+}
+
+int runProgram(Console& console) { return runProgram(console, worldDataText); }
+
+} // namespace bosco

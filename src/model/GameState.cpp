@@ -1,0 +1,13 @@
+#include "model/GameState.hpp"
+
+namespace bosco {
+
+GameState GameState::initial(const World& world) {
+    GameState state;
+    for (const auto& object : world.objects) {
+        state.locations.push_back(object.initialLocation);
+    }
+    return state;
+}
+
+} // namespace bosco

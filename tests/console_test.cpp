@@ -1,0 +1,199 @@
+#include "console/Dialogue.hpp"
+#include "console/PipeConsole.hpp"
+#include "console/ScriptedConsole.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace bosco {
+namespace {
+
+std::string repeat(std::string_view text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) {
+        result += text;
+    }
+    return result;
+}
+
+struct LineRuleCase {
+    const char* name;
+    int startColumn;
+    std::string text;
+    std::string expected; // what follows the start column's filler
+    int endColumn;
+};
+
+void PrintTo(const LineRuleCase& c, std::ostream* os) { *os << c.name; }
+
+class LineRule : public testing::TestWithParam<LineRuleCase> {};
+
+TEST_P(LineRule, BreaksWhereTheTextStopsFitting) {
+    const auto& c = GetParam();
+    ScriptedConsole console;
+    console.printText(std::string(static_cast<std::size_t>(c.startColumn), '.'));
+    console.takeOutput();
+    console.printText(c.text);
+    EXPECT_EQ(console.takeOutput(), c.expected);
+    EXPECT_EQ(console.column(), c.endColumn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineRule,
+    testing::Values(
+        LineRuleCase{"FitsTheRest", 70, "abcdefghij", "abcdefghij", 80},
+        LineRuleCase{"OneTooManyMovesToANewLine", 71, "abcdefghij", "\nabcdefghij", 10},
+        LineRuleCase{"AWholeLineFromTheStart", 0, repeat("x", 80), repeat("x", 80), 80},
+        LineRuleCase{"AWholeLineAfterTheCursor", 4, repeat("x", 80), "\n" + repeat("x", 80), 80},
+        LineRuleCase{"LongerThanALineIsWrittenFromTheCursor", 4, repeat("x", 81),
+                     repeat("x", 76) + "\n" + "xxxxx", 5},
+        LineRuleCase{"AFullLineTakesNothingMore", 80, "a", "\na", 1},
+        LineRuleCase{"EmptyTextAtTheEdge", 80, "", "", 80},
+        // Accented letters are two bytes but one column.
+        LineRuleCase{"ColumnsCountCharacters", 75, "àèìòù", "àèìòù", 80},
+        LineRuleCase{"AccentedLetterOneTooMany", 76, "àèìòù", "\nàèìòù", 5}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Console, NewLineAtTheStartOfALineLeavesAnEmptyLine) {
+    ScriptedConsole console;
+    console.newLine();
+    console.printText("Sei qui.");
+    console.newLine();
+    console.newLine();
+    EXPECT_EQ(console.output(), "\nSei qui.\n\n");
+}
+
+TEST(Console, ALineFilledToTheEdgeEndsWithoutAnEmptyLine) {
+    ScriptedConsole console;
+    console.printText(repeat("y", 80));
+    console.newLine();
+    EXPECT_EQ(console.output(), repeat("y", 80) + "\n");
+}
+
+TEST(Console, PrintNumberHasASignPlaceAndATrailingBlank) {
+    ScriptedConsole console;
+    console.printNumber(1042);
+    console.printNumber(-99);
+    console.printNumber(0);
+    EXPECT_EQ(console.output(), " 1042 -99  0 ");
+}
+
+struct FieldCase {
+    const char* typed;
+    const char* field;
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << '[' << c.typed << ']'; }
+
+class FirstField : public testing::TestWithParam<FieldCase> {};
+
+TEST_P(FirstField, KeepsOnlyTheFirstField) {
+    EXPECT_EQ(firstField(GetParam().typed), GetParam().field);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FirstField,
+                         testing::Values(FieldCase{"prendi pala", "prendi pala"},
+                                         FieldCase{" \t prendi pala", "prendi pala"},
+                                         FieldCase{"prendi pala, chiave", "prendi pala"},
+                                         FieldCase{"nord  ", "nord  "},
+                                         FieldCase{"  \"a, b\" c", "a, b"},
+                                         FieldCase{"\"senza fine", "senza fine"},
+                                         FieldCase{", nord", ""}, FieldCase{"   ", ""}));
+
+TEST(PipeConsole, EchoesTheLineAfterThePromptAndEndsIt) {
+    std::istringstream in("prendi la pala, e la chiave\r\n");
+    std::ostringstream out;
+    PipeConsole console(in, out);
+    EXPECT_EQ(console.inputLine("Cosa devo fare "), "prendi la pala");
+    EXPECT_EQ(out.str(), "Cosa devo fare ? prendi la pala, e la chiave\n");
+}
+
+TEST(PipeConsole, CutsAnEntryTo255CharactersAndBreaksTheEcho) {
+    std::istringstream in(repeat("è", 300) + "\n");
+    std::ostringstream out;
+    PipeConsole console(in, out);
+    const auto entry = console.inputLine("X ");
+    EXPECT_EQ(entry, repeat("è", 255));
+    // "X ? " takes four columns; the echo breaks after the 80th like printed text.
+    EXPECT_EQ(out.str(), "X ? " + repeat("è", 76) + "\n" + repeat("è", 80) + "\n" +
+                             repeat("è", 80) + "\n" + repeat("è", 19) + "\n");
+}
+
+TEST(PipeConsole, AKeyIsTheFirstCharacterOfItsLine) {
+    std::istringstream in("\n  x\nàb\n");
+    std::ostringstream out;
+    PipeConsole console(in, out);
+    EXPECT_EQ(console.readKey(), "\r");
+    EXPECT_EQ(console.readKey(), " ");
+    EXPECT_EQ(console.readKey(), "à");
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST(PipeConsole, EndOfInputEndsTheLineAndTheProgram) {
+    std::istringstream in("");
+    std::ostringstream out;
+    PipeConsole console(in, out);
+    try {
+        console.inputLine("Cosa devo fare ");
+        FAIL() << "the read returned at the end of input";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, 0);
+    }
+    EXPECT_EQ(out.str(), "Cosa devo fare ? \n");
+    EXPECT_THROW(console.readKey(), ProgramEnd);
+}
+
+TEST(Dialogue, WaitForSpaceIgnoresEveryOtherKey) {
+    ScriptedConsole console({"", "x", "\x1b[A", " "});
+    console.printText("E in fretta.");
+    console.newLine();
+    waitForSpace(console);
+    EXPECT_EQ(console.output(), "E in fretta.\n\n- Premi <spazio> per continuare -\n\n");
+    EXPECT_EQ(console.pendingInput(), 0u);
+}
+
+TEST(Dialogue, AskYesNoRepeatsUntilTheFirstCharacterFoldsToSOrN) {
+    struct Case {
+        std::vector<std::string> answers;
+        bool yes;
+        int asked;
+    };
+    const Case cases[] = {
+        {{"si"}, true, 1},      {{"Sì"}, true, 1},       {{"  s"}, true, 1},
+        {{"nO"}, false, 1},     {{"", "y", "ok", "N"}, false, 4},
+        {{"à", "S"}, true, 2},
+    };
+    for (const auto& c : cases) {
+        ScriptedConsole console(c.answers);
+        EXPECT_EQ(askYesNo(console, "Vuoi giocare ancora"), c.yes) << c.answers.front();
+        std::string expected;
+        for (int i = 0; i < c.asked; ++i) {
+            expected += "Vuoi giocare ancora ? " + c.answers[static_cast<std::size_t>(i)] + "\n";
+        }
+        EXPECT_EQ(console.output(), expected);
+    }
+}
+
+TEST(Dialogue, TimedPauseIsTwentyShortPausesAUnitInOneWait) {
+    ScriptedConsole console;
+    timedPause(console, 3);
+    timedPause(console, 0);
+    timedPause(console, -2);
+    ASSERT_EQ(console.pauses().size(), 1u);
+    EXPECT_EQ(console.pauses()[0].shortPauses, 60);
+}
+
+TEST(Dialogue, RealPausesDoNotDrift) {
+    std::istringstream in;
+    std::ostringstream out;
+    PipeConsole console(in, out);
+    const auto start = std::chrono::steady_clock::now();
+    console.pause(4);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, 4 * Console::SHORT_PAUSE);
+    EXPECT_LT(elapsed, 4 * Console::SHORT_PAUSE + std::chrono::milliseconds(150));
+}
+
+} // namespace
+} // namespace bosco
