@@ -1,0 +1,80 @@
+#include "console/ScriptedConsole.hpp"
+#include "interpreter/RuleLookup.hpp"
+#include "world/WorldLoader.hpp"
+
+#include <gtest/gtest.h>
+
+namespace bosco {
+namespace {
+
+// A small world whose rules lead to the look line (routine 4), to taking
+// (routine 2) or to the fallback line of code 86, so the output shows which
+// key won and whether the at-hand test stopped it.
+constexpr std::string_view FIXTURE =
+    "GUARDA,10\rMURO,76\rNEBBIA,65\rPALA,41\rPRENDI,8\rSALTA,34\rSPARA,23\rTOCCA,33\rFD\r"
+    "\"in un bosco\",\"000000000000\"\r\"davanti a un muro\",\"000000000000\"\rFM\r"
+    "834,86\r899,-2\r1000,4\r1041,-86\r1065,4\r1099,-4\r2300,86\r"
+    "20899,4\r21065,-4\r21076,-4\rFA\r"
+    "\"una pala\",41,1\r\"un muro\",76,-2\r\"un muro crollato\",76,-99\rFO";
+
+struct LookupCase {
+    const char* name;
+    int room;
+    int verb;
+    int noun;
+    const char* printed;
+    const char* message;
+};
+
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
+
+class ResolveCommand : public testing::TestWithParam<LookupCase> {};
+
+TEST_P(ResolveCommand, TriesTheFourKeysInOrder) {
+    static const World world = readWorld(FIXTURE);
+    const auto& c = GetParam();
+    ScriptedConsole console;
+    Game game(console, world);
+    game.state.currentRoom = c.room;
+    EXPECT_EQ(resolveCommand(game, c.verb, c.noun), c.message);
+    EXPECT_EQ(console.output(), c.printed);
+}
+
+const char* const LOOK = "Non noto nulla di particolare.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResolveCommand,
+    testing::Values(
+        LookupCase{"NoNounTakesTheGeneralKey", 1, 10, 0, LOOK, ""},
+        LookupCase{"TheRoomKeyWinsOverTheGeneralOne", 2, 10, 76, LOOK, ""},
+        LookupCase{"ARoomRuleIsFinalEvenWhenNothingIsAtHand", 2, 10, 65, "- Qui non ne vedo.\n",
+                   ""},
+        LookupCase{"AnyNounInTheRoomBeforeTheGeneralNoun", 2, 8, 41, LOOK, ""},
+        LookupCase{"ThePositiveGeneralNounNeedsNothingAtHand", 1, 10, 65, LOOK, ""},
+        LookupCase{"TheGeneralAnyNounWithTheObjectAtHand", 1, 8, 41, "Fatto.\n", ""},
+        LookupCase{"TheGeneralAnyNounWithNothingAtHand", 2, 10, 65 + 1, "- Qui non ne vedo.\n", ""},
+        LookupCase{"ANounNeverFallsBackToTheNoNounKey", 1, 23, 41, "", "- Ma non dire scemenze."},
+        LookupCase{"AVerbWithoutRules", 1, 33, 0, "", "- Ma non dire scemenze."},
+        LookupCase{"ACodeBeyond85PrintsTheFallback", 1, 23, 0, " 86  ???\n", ""},
+        LookupCase{"TheSignIsDroppedBeforeTheFallback", 1, 10, 41, " 86  ???\n", ""},
+        LookupCase{"APositiveCodeBeyond85NeedsNothingAtHand", 1, 8, 34, " 86  ???\n", ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(IsAtHand, TheLowestNumberedObjectCarriedOrInViewWins) {
+    static const World world = readWorld(FIXTURE);
+    ScriptedConsole console;
+    Game game(console, world);
+    game.state.currentRoom = 2;
+    EXPECT_EQ(isAtHand(game, 76), 2); // fixed in room 2
+    EXPECT_EQ(isAtHand(game, 41), 0); // lying in room 1
+    game.location(1) = CARRIED;
+    EXPECT_EQ(isAtHand(game, 41), 1);
+    game.location(2) = OUT_OF_PLAY;
+    game.location(3) = 2;
+    EXPECT_EQ(isAtHand(game, 76), 3);
+    game.location(3) = OUT_OF_PLAY;
+    EXPECT_EQ(isAtHand(game, 76), 0);
+}
+
+} // namespace
+} // namespace bosco

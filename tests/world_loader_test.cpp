@@ -1,0 +1,138 @@
+#include "console/ScriptedConsole.hpp"
+#include "world/WorldLoader.hpp"
+
+#include <gtest/gtest.h>
+
+namespace bosco {
+namespace {
+
+// A whole world text around the given sections.
+std::string worldText(std::string_view words, std::string_view rooms = "FM",
+                      std::string_view rules = "FA", std::string_view objects = "FO") {
+    return std::string(words) + "\r" + std::string(rooms) + "\r" + std::string(rules) + "\r" +
+           std::string(objects) + "\r";
+}
+
+TEST(WorldLoader, ReadsQuotedAndBareItemsAcrossCommasAndLineEnds) {
+    const auto world = readWorld(
+        "NORD,1,PALA,41\r"
+        "SUD\r2\n"
+        "  GUARDA ,10\r\n"
+        "FD\r"
+        "\"in un bosco, di notte\",  \"020000000000\"\r"
+        "  \"ad un bivio\" ignored, \"000100000000\"\r"
+        "FM\r"
+        "00100,1\r"
+        "  200 ,1, 1041,-10\r"
+        "FA\r"
+        "\"una pala\",41,-2\r"
+        "\"un'asta\",,\r"
+        "FO");
+    ASSERT_EQ(world.wordCount(), 4);
+    EXPECT_EQ(world.word(3).word, "SUD");
+    EXPECT_EQ(world.word(3).code, 2);
+    EXPECT_EQ(world.word(4).word, "GUARDA"); // trailing blanks of a bare item go
+    ASSERT_EQ(world.roomCount(), 2);
+    EXPECT_EQ(world.room(1).description, "in un bosco, di notte");
+    EXPECT_EQ(world.room(2).description, "ad un bivio");
+    EXPECT_EQ(world.room(1).exit(1), 2);
+    ASSERT_EQ(world.ruleCount(), 3);
+    EXPECT_EQ(world.rule(1).key, 100);
+    EXPECT_EQ(world.rule(2).key, 200);
+    EXPECT_EQ(world.rule(3).code, -10);
+    ASSERT_EQ(world.objectCount(), 2);
+    EXPECT_EQ(world.object(1).initialLocation, -2);
+    EXPECT_EQ(world.object(2).noun, 0); // an empty number item reads as 0
+    EXPECT_EQ(world.object(2).initialLocation, 0);
+}
+
+TEST(WorldLoader, ASectionThatIsOnlyItsMarkerIsEmpty) {
+    const auto world = readWorld("FD,FM,FA,FO");
+    EXPECT_EQ(world.wordCount(), 0);
+    EXPECT_EQ(world.roomCount(), 0);
+    EXPECT_EQ(world.ruleCount(), 0);
+    EXPECT_EQ(world.objectCount(), 0);
+}
+
+TEST(WorldLoader, AQuotedMarkerStillEndsItsSection) {
+    EXPECT_EQ(readWorld("\"FD\",FM,FA,FO").wordCount(), 0);
+}
+
+std::string manyRows(std::string_view row, int count) {
+    std::string rows;
+    for (int i = 0; i < count; ++i) {
+        rows += std::string(row) + "\r";
+    }
+    return rows;
+}
+
+TEST(WorldLoader, RejectsADefectiveText) {
+    const struct {
+        const char* name;
+        std::string text;
+        const char* mentions;
+    } cases[] = {
+        {"empty", "", "ends"},
+        {"no vocabulary marker", "NORD,1\r", "\"FD\""},
+        {"no rooms marker", "FD\r\"a\",\"000000000000\"", "\"FM\""},
+        {"no objects marker", "FD,FM,FA\r\"una pala\",41,4\r", "\"FO\""},
+        {"a row cut short", "FD,FM,FA\r\"una pala\",41", "location"},
+        {"too many words", worldText(manyRows("A,1", 155) + "FD"), "154"},
+        {"too many rules", worldText("FD", "FM", manyRows("100,1", 163) + "FA"), "162"},
+        {"too many objects", worldText("FD", "FM", "FA", manyRows("\"x\",1,1", 51) + "FO"), "50"},
+        {"a word code that is no number", worldText("NORD,uno\rFD"), "not a number"},
+        {"a quoted code", worldText("NORD,\"1\"\rFD"), "quoted"},
+        {"a code beyond 16 bits", worldText("NORD,40000\rFD"), "range"},
+        {"a location beyond 98", worldText("FD", "FM", "FA", "\"x\",1,99\rFO"), "range"},
+        {"a rule key beyond 32 bits", worldText("FD", "FM", "99999999999,1\rFA"), "range"},
+        {"exits too short", worldText("FD", "\"a\",\"0200\"\rFM"), "exits"},
+        {"an exit to no room", worldText("FD", "\"a\",\"020000000000\"\rFM"), "room 2"},
+    };
+    for (const auto& c : cases) {
+        try {
+            readWorld(c.text);
+            ADD_FAILURE() << c.name << ": read without complaint";
+        } catch (const WorldTextError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.mentions), std::string::npos)
+                << c.name << ": " << error.what();
+        }
+    }
+}
+
+TEST(WorldLoader, RuleKeysConvertFromTheirLeadingDigits) {
+    const auto world = readWorld(worldText("FD", "FM", "00100,1\r  1042,2\r1043abc,3\r,4\rFA"));
+    ASSERT_EQ(world.ruleCount(), 4);
+    EXPECT_EQ(world.rule(1).key, 100);
+    EXPECT_EQ(world.rule(2).key, 1042);
+    EXPECT_EQ(world.rule(3).key, 1043);
+    EXPECT_EQ(world.rule(4).key, 0);
+}
+
+TEST(TableOrder, ReportsEveryViolationInTableOrder) {
+    const auto world = readWorld(worldText("ALTO,5\rALTARE,83\rLUPI,73\rLUPI,73\rFD", "FM",
+                                           "100,1\r1043,-31\r1042,-9\r1042,-9\rFA"));
+    ScriptedConsole console;
+    EXPECT_FALSE(checkTableOrder(world, console));
+    EXPECT_EQ(console.output(), "Errore: ALTARE <= ALTO\n"
+                                "Errore: LUPI <= LUPI\n"
+                                "Errore:  1042  <=  1043 \n"
+                                "Errore:  1042  <=  1042 \n"
+                                "\n\n");
+}
+
+TEST(TableOrder, ByteOrderPutsAProperPrefixAndTheQuestionMarkFirst) {
+    const auto world = readWorld(worldText("?,13\rA,5\rALTARE,83\rALTO,5\rFD"));
+    ScriptedConsole console;
+    EXPECT_TRUE(checkTableOrder(world, console));
+    EXPECT_EQ(console.output(), "\n\n");
+}
+
+TEST(LoadWorld, ShowsTheWaitLineThenTheBlankLines) {
+    ScriptedConsole console;
+    const auto loaded = loadWorld(console, "FD,FM,FA,FO");
+    EXPECT_TRUE(loaded.inOrder);
+    EXPECT_EQ(console.output(), "\nUn attimo di pazienza...\n\n\n\n");
+}
+
+} // namespace
+} // namespace bosco
