@@ -2,9 +2,24 @@
 
 #include "model/Game.hpp"
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace bosco {
+
+inline constexpr std::string_view SAVE_FILE_NAME = "VARNO.SIT";
 
 void saveGame(Game& game);    // 5
 void restoreGame(Game& game); // 6
+
+// The file's bytes: one line per object's location, then the room, the five
+// story timers and the ten reserved values, joined by commas; CR LF ends.
+std::string formatSavedGame(const GameState& state);
+
+// Reads the numbers back in the same order, whatever separates them; nullopt
+// when they are too few, not whole numbers, beyond 16 bits, or name a room
+// or a location that cannot be.
+std::optional<GameState> parseSavedGame(std::string_view text, const World& world);
 
 } // namespace bosco
