@@ -1,5 +1,6 @@
 #include "console/ScriptedConsole.hpp"
 #include "interpreter/TurnLoop.hpp"
+#include "world/World.hpp"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,20 @@ TEST(StartUp, TitleScreenAndIntroductionLayout) {
     // The input ran out at the first prompt: the line is ended, status 0.
     EXPECT_TRUE(out.ends_with("Cosa devo fare ? \n"));
     EXPECT_EQ(session.status, 0);
+}
+
+TEST(StartUp, AnOrderErrorStopsBeforeTheTitle) {
+    ScriptedConsole console({" ", " "});
+    EXPECT_EQ(runProgram(console, "ALTO,5\rALTARE,83\rFD,FM,FA,FO"), 1);
+    EXPECT_EQ(console.output(), "\nUn attimo di pazienza...\n\nErrore: ALTARE <= ALTO\n\n\n\n");
+    EXPECT_EQ(console.clears().size(), 1u);
+    EXPECT_EQ(console.pendingInput(), 2u);
+}
+
+TEST(StartUp, ADefectiveWorldTextNeverStartsAGame) {
+    ScriptedConsole console({" ", " "});
+    EXPECT_THROW(runProgram(console, "NORD,1\rFD,FM,FA"), WorldTextError);
+    EXPECT_EQ(console.pendingInput(), 2u);
 }
 
 TEST(StartUp, OnlyTheSpaceBarLeavesThePausePrompt) {
