@@ -1,12 +1,18 @@
 #include "console/OpenConsole.hpp"
 
 #include "console/PipeConsole.hpp"
+#include "console/TerminalConsole.hpp"
 
 #include <iostream>
+
+#include <unistd.h>
 
 namespace bosco {
 
 std::unique_ptr<Console> openConsole() {
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+        return std::make_unique<TerminalConsole>();
+    }
     std::ios::sync_with_stdio(false);
     return std::make_unique<PipeConsole>(std::cin, std::cout);
 }

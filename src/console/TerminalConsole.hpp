@@ -36,8 +36,8 @@ public:
 
     // The bytes of the next key; nullopt at the end of input.
     std::optional<std::string> nextKey();
-    // Throws away every byte typed until the deadline; true when a Ctrl-C was
-    // among them, so a long pause cannot swallow it.
+    // Throws away every byte typed until the deadline. A Ctrl-C cuts the
+    // wait short and returns true, so a long pause cannot swallow it.
     bool discardUntil(ByteSource::Clock::time_point deadline);
 
 private:
@@ -53,9 +53,10 @@ private:
 };
 
 // The keyboard and the line editor of a terminal: keys come from a byte
-// source, the echo goes through the shared column rule, and the screen is
-// driven with relative cursor moves only. Kept apart from the tty itself so
-// it can be run on scripted bytes.
+// source and the echo goes through the shared column rule. The cursor is only
+// ever moved within its line or one line up, never to a screen row, so the
+// editor works wherever the screen has scrolled to. Kept apart from the tty
+// itself so it can be run on scripted bytes.
 class KeyboardConsole : public Console {
 public:
     static constexpr std::string_view ESC = "\x1b";

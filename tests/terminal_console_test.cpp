@@ -1,0 +1,518 @@
+#include "console/TerminalConsole.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include <unistd.h>
+
+namespace bosco {
+namespace {
+
+// Keys as a person types them: each burst arrives at once, and a pause longer
+// than any escape sequence's gap separates one burst from the next.
+class BurstSource : public ByteSource {
+public:
+    explicit BurstSource(const std::vector<std::string>& bursts) {
+        for (const auto& burst : bursts) {
+            for (const char c : burst) {
+                bytes_.push_back(static_cast<unsigned char>(c));
+            }
+            bytes_.push_back(GAP);
+        }
+    }
+
+    int nextByte(std::optional<Clock::time_point> deadline) override {
+        while (!bytes_.empty()) {
+            const int byte = bytes_.front();
+            bytes_.pop_front();
+            if (byte != GAP) {
+                return byte;
+            }
+            if (deadline) {
+                return TIMEOUT;
+            }
+        }
+        return END;
+    }
+
+private:
+    static constexpr int GAP = -100;
+    std::deque<int> bytes_;
+};
+
+class KeyboardScreen : public KeyboardConsole {
+public:
+    explicit KeyboardScreen(const std::vector<std::string>& bursts)
+        : KeyboardConsole(std::make_unique<BurstSource>(bursts)) {}
+
+    std::string output;
+
+protected:
+    void emit(std::string_view bytes) override { output += bytes; }
+};
+
+// Just enough of an 80-column terminal to replay what the console writes:
+// characters with the deferred wrap of the last column, CR LF for a line end,
+// and the few cursor and erase sequences the line editor uses.
+class Screen {
+public:
+    explicit Screen(std::string_view bytes) {
+        while (!bytes.empty()) {
+            if (bytes.front() == '\x1b') {
+                bytes.remove_prefix(control(bytes));
+            } else if (bytes.front() == '\n') {
+                bytes.remove_prefix(1);
+                column_ = 0;
+                ++row_;
+                wrapPending_ = false;
+            } else if (bytes.front() == '\r') {
+                bytes.remove_prefix(1);
+                column_ = 0;
+                wrapPending_ = false;
+            } else {
+                const auto length = characterBytes(bytes);
+                put(std::string(bytes.substr(0, length)));
+                bytes.remove_prefix(length);
+            }
+        }
+    }
+
+    std::vector<std::string> rows() const {
+        std::vector<std::string> result;
+        for (const auto& cells : cells_) {
+            std::string text;
+            for (const auto& cell : cells) {
+                text += cell;
+            }
+            result.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+        }
+        while (static_cast<int>(result.size()) <= row_) {
+            result.emplace_back();
+        }
+        return result;
+    }
+    int row() const { return row_; }
+    int column() const { return column_; }
+
+private:
+    static constexpr int WIDTH = Console::WIDTH;
+
+    std::vector<std::string>& line(int row) {
+        while (static_cast<int>(cells_.size()) <= row) {
+            cells_.emplace_back(WIDTH, " ");
+        }
+        return cells_[static_cast<std::size_t>(row)];
+    }
+
+    void put(const std::string& character) {
+        if (wrapPending_) {
+            column_ = 0;
+            ++row_;
+            wrapPending_ = false;
+        }
+        line(row_)[static_cast<std::size_t>(column_)] = character;
+        if (column_ == WIDTH - 1) {
+            wrapPending_ = true;
+        } else {
+            ++column_;
+        }
+    }
+
+    std::size_t control(std::string_view bytes) {
+        if (bytes.size() < 3 || bytes[1] != '[') {
+            ADD_FAILURE() << "unexpected escape sequence";
+            return bytes.size();
+        }
+        std::size_t end = 2;
+        while (end < bytes.size() && bytes[end] >= 0x30 && bytes[end] <= 0x3F) {
+            ++end;
+        }
+        const auto parameter = bytes.substr(2, end - 2);
+        const int count = parameter.empty() ? 1 : std::stoi(std::string(parameter));
+        wrapPending_ = false;
+        switch (bytes[end]) {
+        case 'A':
+            row_ = std::max(0, row_ - count);
+            break;
+        case 'G':
+            column_ = count - 1;
+            break;
+        case 'K':
+            for (int c = column_; c < WIDTH; ++c) {
+                line(row_)[static_cast<std::size_t>(c)] = " ";
+            }
+            break;
+        case 'J':
+            cells_.clear();
+            break;
+        case 'H':
+            row_ = 0;
+            column_ = 0;
+            break;
+        default:
+            ADD_FAILURE() << "unexpected escape sequence ending in " << bytes[end];
+        }
+        return end + 1;
+    }
+
+    std::vector<std::vector<std::string>> cells_;
+    int row_ = 0;
+    int column_ = 0;
+    bool wrapPending_ = false;
+};
+
+std::vector<std::string> decodeAll(const std::vector<std::string>& bursts) {
+    BurstSource source(bursts);
+    KeyDecoder decoder(source);
+    std::vector<std::string> keys;
+    while (auto key = decoder.nextKey()) {
+        keys.push_back(*key);
+    }
+    return keys;
+}
+
+struct DecodeCase {
+    const char* name;
+    std::vector<std::string> bursts;
+    std::vector<std::string> keys;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TerminalDecoding : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(TerminalDecoding, SplitsBytesIntoKeys) {
+    EXPECT_EQ(decodeAll(GetParam().bursts), GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalDecoding,
+    testing::Values(DecodeCase{"LettersOfAnyLengthAreOneKeyEach", {"aà€😀"}, {"a", "à", "€", "😀"}},
+                    DecodeCase{"ArrowsAndFunctionKeys",
+                               {"\x1b[A\x1bOD\x1bOP\x1b[11~\x1b[15;2~\x1b[[A"},
+                               {"\x1b[A", "\x1bOD", "\x1bOP", "\x1b[11~", "\x1b[15;2~", "\x1b[[A"}},
+                    DecodeCase{"LoneEscBeforeALetter", {"\x1b", "["}, {"\x1b", "["}},
+                    DecodeCase{"AltLetterIsOneKey",
+                               {"\x1b"
+                                "a",
+                                "b"},
+                               {"\x1b"
+                                "a",
+                                "b"}},
+                    DecodeCase{"EscAtTheEndOfInput", {"x\x1b"}, {"x", "\x1b"}},
+                    DecodeCase{"SequenceCutByAControlByte", {"\x1b[1\ra"}, {"\x1b[1", "\r", "a"}},
+                    DecodeCase{"SequenceCutByAPause", {"\x1b[", "A"}, {"\x1b[", "A"}},
+                    DecodeCase{"BrokenLetterGivesUpItsNextByte",
+                               {"\xc3"
+                                "a\xe2\x82",
+                                "b"},
+                               {"\xc3", "a", "\xe2\x82", "b"}},
+                    DecodeCase{
+                        "ControlBytesAreKeys", {"\x03\x04\x7f\r"}, {"\x03", "\x04", "\x7f", "\r"}}),
+    [](const auto& info) { return info.param.name; });
+
+const std::string PROMPT = "Cosa devo fare ";
+const std::string SHOWN = PROMPT + "? ";
+
+struct EditCase {
+    const char* name;
+    std::vector<std::string> bursts; // an Enter is added at the end
+    std::string entry;
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TerminalEditing : public testing::TestWithParam<EditCase> {};
+
+// The returned entry and the screen must agree: an erase that leaves a stray
+// character behind, or puts the cursor off by one, shows in the screen line.
+TEST_P(TerminalEditing, TheScreenShowsWhatTheEntryHolds) {
+    auto bursts = GetParam().bursts;
+    bursts.push_back("\r");
+    KeyboardScreen console(bursts);
+    EXPECT_EQ(console.inputLine(PROMPT), GetParam().entry);
+    const Screen screen(console.output);
+    EXPECT_EQ(screen.rows(), (std::vector<std::string>{SHOWN + GetParam().entry, ""}));
+    EXPECT_EQ(screen.column(), 0);
+    EXPECT_EQ(console.column(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalEditing,
+    testing::Values(EditCase{"Typed", {"prendi", " ", "la chiave"}, "prendi la chiave"},
+                    EditCase{"BackspaceDelete", {"abc", "\x7f", "d"}, "abd"},
+                    EditCase{"BackspaceCtrlH", {"abc", "\b\b", "d"}, "ad"},
+                    EditCase{"LeftArrow", {"abc", "\x1b[D", "\x1bOD", "e"}, "ae"},
+                    EditCase{"EraseOfAnAccentedLetter", {"città", "\x7f", "à!"}, "città!"},
+                    EditCase{"BackspaceOnAnEmptyEntrySparesThePrompt", {"\x7f", "\x7f", "a"}, "a"},
+                    EditCase{"EscErasesTheWholeEntry", {"abc", "\x1b", "nord"}, "nord"},
+                    EditCase{"OtherKeysAreIgnored",
+                             {"a", "\x1b[A", "\x1bOP",
+                              "\x1b"
+                              "x",
+                              "\t", "\x01", "\xc2\x85", "b"},
+                             "ab"},
+                    EditCase{"CtrlDInsideAnEntryIsIgnored", {"ab", "\x04", "c"}, "abc"}),
+    [](const auto& info) { return info.param.name; });
+
+// The prompt leaves 63 columns of the first line for the entry.
+constexpr int FIRST_LINE_ROOM = Console::WIDTH - 17;
+
+TEST(TerminalEditingAcrossLines, EchoBreaksAfterTheEightiethColumnAndBackspaceReturnsAbove) {
+    const std::string first(FIRST_LINE_ROOM, 'a');
+    // "b" opens the second line; the first Backspace takes it away and the
+    // second erases the last "a", so "z" lands on the 80th column again.
+    KeyboardScreen console({first, "b", "\x7f", "\x7f", "z", "\r"});
+    const auto entry = console.inputLine(PROMPT);
+    EXPECT_EQ(entry, first.substr(1) + "z");
+    const Screen screen(console.output);
+    EXPECT_EQ(screen.rows(), (std::vector<std::string>{SHOWN + entry, ""}));
+}
+
+TEST(TerminalEditingAcrossLines, BackspaceStopsOnTheEightiethColumnAbove) {
+    const std::string first(FIRST_LINE_ROOM, 'a');
+    // After the erase the cursor stands on the full line above; the next
+    // character must open a new line again, not overwrite the last "a".
+    KeyboardScreen console({first + "bc", "\x7f\x7f", "d", "\r"});
+    EXPECT_EQ(console.inputLine(PROMPT), first + "d");
+    const Screen screen(console.output);
+    EXPECT_EQ(screen.rows(), (std::vector<std::string>{SHOWN + first, "d", ""}));
+}
+
+TEST(TerminalEditingAcrossLines, EntryStopsAt255CharactersAndEscClearsEveryLine) {
+    const std::string letters(300, 'x');
+    KeyboardScreen console({letters, "\r"});
+    EXPECT_EQ(console.inputLine(PROMPT), std::string(Console::MAX_ENTRY, 'x'));
+    // 17 + 255 columns: three full lines and 32 columns of a fourth.
+    const Screen full(console.output);
+    const auto rows = full.rows();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], SHOWN + std::string(FIRST_LINE_ROOM, 'x'));
+    EXPECT_EQ(rows[1], std::string(80, 'x'));
+    EXPECT_EQ(rows[2], std::string(80, 'x'));
+    EXPECT_EQ(rows[3], std::string(32, 'x'));
+
+    // Full entries still erase, and accept a character again afterwards.
+    KeyboardScreen erased({letters, "\x7f", "é", "\x1b", "sud", "\r"});
+    EXPECT_EQ(erased.inputLine(PROMPT), "sud");
+    EXPECT_EQ(Screen(erased.output).rows(), (std::vector<std::string>{SHOWN + "sud", "", "", ""}));
+}
+
+TEST(TerminalEditingAcrossLines, AccentedLettersTakeOneColumn) {
+    // 63 accented letters fill the first line exactly; the 64th breaks it.
+    std::string letters;
+    for (int i = 0; i <= FIRST_LINE_ROOM; ++i) {
+        letters += "è";
+    }
+    KeyboardScreen console({letters, "\x7f", "\r"});
+    console.inputLine(PROMPT);
+    const auto rows = Screen(console.output).rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(characterCount(rows[0]), 80u);
+}
+
+struct EndCase {
+    const char* name;
+    bool readsKey; // readKey rather than inputLine
+    std::vector<std::string> bursts;
+    int status;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TerminalEnding : public testing::TestWithParam<EndCase> {};
+
+TEST_P(TerminalEnding, EndsTheProgramWithTheLineEnded) {
+    const auto& c = GetParam();
+    KeyboardScreen console(c.bursts);
+    console.printText("Premi la barra");
+    try {
+        if (c.readsKey) {
+            console.readKey();
+        } else {
+            console.inputLine(PROMPT);
+        }
+        FAIL() << "the program went on";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, c.status);
+    }
+    EXPECT_EQ(console.column(), 0);
+    EXPECT_EQ(console.output.back(), '\n');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalEnding,
+    testing::Values(EndCase{"CtrlDOnAnEmptyEntry", false, {"ab", "\x7f\x7f", "\x04"}, 0},
+                    EndCase{"EndOfInputInAnEntry", false, {"ab"}, 0},
+                    EndCase{"CtrlCInAnEntry", false, {"ab", "\x03"}, 130},
+                    EndCase{"CtrlDAtAKey", true, {"\x04"}, 0},
+                    EndCase{"CtrlCAtAKey", true, {"\x03"}, 130},
+                    EndCase{"EndOfInputAtAKey", true, {}, 0}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(TerminalReadKey, ReturnsWholeKeysWithoutEcho) {
+    KeyboardScreen console({"\x1b[A", "\x1bOP", "\x1b", "è", "\n", " "});
+    std::vector<std::string> keys;
+    for (int i = 0; i < 6; ++i) {
+        keys.push_back(console.readKey());
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"\x1b[A", "\x1bOP", "\x1b", "è", "\r", " "}));
+    EXPECT_EQ(console.output, "");
+}
+
+TEST(TerminalPause, DropsWhatIsTypedMeanwhileButNotCtrlC) {
+    KeyboardScreen console({"xyz\x1b[A", "a"});
+    console.pause(1);
+    EXPECT_EQ(console.readKey(), "a");
+
+    KeyboardScreen interrupted({"x\x03"});
+    interrupted.printText("Aspetta");
+    try {
+        interrupted.pause(1000); // ends at the Ctrl-C, not 47 seconds later
+        FAIL() << "the pause swallowed Ctrl-C";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, 130);
+    }
+    EXPECT_EQ(interrupted.column(), 0);
+}
+
+// ---- Through a real terminal -------------------------------------------
+
+std::string run(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t count;
+        while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            output.append(buffer, count);
+        }
+        pclose(pipe);
+    }
+    return output;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool hasFlag(const std::string& stty, const std::string& flag) {
+    return std::regex_search(stty, std::regex("(^|\\s)" + flag + "(\\s|$)"));
+}
+
+struct WayOut {
+    const char* name;
+    const char* key; // sent through the keyboard, or else
+    int signal;      // sent to the program
+    int status;      // as the shell reports it
+};
+
+void PrintTo(const WayOut& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TerminalThroughTmux : public testing::TestWithParam<WayOut> {
+protected:
+    void SetUp() override {
+        if (std::system("command -v tmux >/dev/null 2>&1") != 0) {
+            GTEST_SKIP() << "tmux is not installed";
+        }
+        const auto id = std::to_string(getpid()) + "-" +
+                        testing::UnitTest::GetInstance()->current_test_info()->name();
+        socket_ = "bosco-test-" + std::to_string(std::hash<std::string>{}(id));
+        directory_ = std::filesystem::temp_directory_path() / socket_;
+        std::filesystem::create_directories(directory_);
+    }
+
+    void TearDown() override {
+        if (!socket_.empty()) {
+            tmux("kill-server 2>/dev/null");
+            std::filesystem::remove_all(directory_);
+        }
+    }
+
+    std::string tmux(const std::string& arguments) {
+        return run("tmux -f /dev/null -L " + socket_ + " " + arguments);
+    }
+
+    template <typename Condition> bool waitFor(Condition condition) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (condition()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    std::string socket_;
+    std::filesystem::path directory_;
+};
+
+TEST_P(TerminalThroughTmux, TheProgramEndsAndTheTerminalIsItselfAgain) {
+    const auto& way = GetParam();
+    const auto pid = directory_ / "pid";
+    const auto status = directory_ / "status";
+    const auto stty = directory_ / "stty";
+    const auto script = directory_ / "run.sh";
+    // The program keeps the pid of the shell that execs it; the status file
+    // appears last, once the settings have been taken.
+    std::ofstream(script) << "sh -c 'echo $$ > \"$1\"; exec \"$2\"' sh '" << pid.string()
+                          << "' '" BOSCO_BINARY "'\n"
+                          << "echo $? > '" << status.string() << ".tmp'\n"
+                          << "stty -a > '" << stty.string() << "'\n"
+                          << "mv '" << status.string() << ".tmp' '" << status.string() << "'\n";
+    tmux("new-session -d -s game -x 80 -y 24 'sh " + script.string() + "'");
+
+    std::string screen;
+    EXPECT_TRUE(waitFor([&] {
+        screen = tmux("capture-pane -p -t game 2>/dev/null");
+        return screen.find("Un attimo di pazienza...") != std::string::npos ||
+               screen.find("BOSCO") != std::string::npos;
+    })) << screen;
+
+    if (way.key == nullptr) {
+        kill(std::stoi(readFile(pid)), way.signal);
+    }
+    // A key is sent again and again: one typed during a pause is dropped,
+    // and only a read takes it.
+    EXPECT_TRUE(waitFor([&] {
+        if (way.key != nullptr) {
+            tmux(std::string("send-keys -t game ") + way.key + " 2>/dev/null");
+        }
+        return std::filesystem::exists(status);
+    })) << "the program is still running";
+
+    EXPECT_EQ(readFile(status), std::to_string(way.status) + "\n");
+    const auto settings = readFile(stty);
+    for (const char* flag : {"icanon", "echo", "isig", "icrnl"}) {
+        EXPECT_TRUE(hasFlag(settings, flag)) << flag << " is off:\n" << settings;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TerminalThroughTmux,
+                         testing::Values(WayOut{"CtrlC", "C-c", 0, KeyboardConsole::INTERRUPTED},
+                                         WayOut{"CtrlD", "C-d", 0, 0},
+                                         WayOut{"Sigterm", nullptr, SIGTERM, 128 + SIGTERM},
+                                         WayOut{"Sighup", nullptr, SIGHUP, 128 + SIGHUP}),
+                         [](const auto& info) { return info.param.name; });
+
+} // namespace
+} // namespace bosco
