@@ -140,6 +140,41 @@ TEST(TurnLoop, ComplaintsAndAnEmptyLine) {
                               "\n");
 }
 
+// Each line typed at the first prompt, in room 1, and the answer printed
+// right after it.
+TEST(TurnLoop, EveryKindOfAnswerToALine) {
+    const struct {
+        const char* typed;
+        const char* answer;
+    } cases[] = {
+        {"il la", "- Beh ?"},
+        {"'' '", "- Beh ?"},
+        {"prendere la pala", "- Dammi del tu, per favore."},
+        {"cadavere", "- Dammi del tu, per favore."},
+        {"re", "- Dammi del tu, per favore."},
+        {"vai a nord", "- Non conosco il verbo 'VAI'."},
+        {"nord.", "- Non conosco il verbo 'NORD.'."},
+        {"città", "- Non conosco il verbo 'CITTà'."},
+        {"prendi xyz pala", "- Non conosco la parola 'XYZ'."},
+        {"pala", "- Ma non dire scemenze."},
+        {"salva pala", "- Ma non dire scemenze."},
+        {"lascia", "- Ma non dire scemenze."},
+        {"ascolta", "- Ma non dire scemenze."},
+        {"prendi pala", "- Qui non ne vedo."},
+        {"prendi pala, chiave", "- Qui non ne vedo."},
+        {"  \"guarda pala\", e poi", "- Qui non ne vedo."},
+        {"\"guarda pala, ora\"", "- Non conosco la parola 'PALA,'."},
+        {"guarda nord", "Non noto nulla di particolare."},
+        {"sud", "- Di li' non puoi andare."},
+    };
+    for (const auto& c : cases) {
+        Session session({c.typed, "fine", "s"});
+        const auto expected = std::string("Cosa devo fare ? ") + c.typed + "\n\n" + c.answer +
+                              "\n\nSei in un bosco sconosciuto.\n";
+        EXPECT_NE(session.play().find(expected), std::string::npos) << c.typed;
+    }
+}
+
 TEST(StandardVerbs, TakeDropInventoryAndMoves) {
     Session session({"n", "n", "n", "?", "prendi pala", "p pala", "inventario", "lascia pala",
                      "lascia pala", "lascia bosco", "guarda", "guarda pala", "sud", "prendi pala",
