@@ -25,7 +25,9 @@ struct LineRuleCase {
     int endColumn;
 };
 
-void PrintTo(const LineRuleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LineRuleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LineRule : public testing::TestWithParam<LineRuleCase> {};
 
@@ -41,18 +43,18 @@ TEST_P(LineRule, BreaksWhereTheTextStopsFitting) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineRule,
-    testing::Values(
-        LineRuleCase{"FitsTheRest", 70, "abcdefghij", "abcdefghij", 80},
-        LineRuleCase{"OneTooManyMovesToANewLine", 71, "abcdefghij", "\nabcdefghij", 10},
-        LineRuleCase{"AWholeLineFromTheStart", 0, repeat("x", 80), repeat("x", 80), 80},
-        LineRuleCase{"AWholeLineAfterTheCursor", 4, repeat("x", 80), "\n" + repeat("x", 80), 80},
-        LineRuleCase{"LongerThanALineIsWrittenFromTheCursor", 4, repeat("x", 81),
-                     repeat("x", 76) + "\n" + "xxxxx", 5},
-        LineRuleCase{"AFullLineTakesNothingMore", 80, "a", "\na", 1},
-        LineRuleCase{"EmptyTextAtTheEdge", 80, "", "", 80},
-        // Accented letters are two bytes but one column.
-        LineRuleCase{"ColumnsCountCharacters", 75, "àèìòù", "àèìòù", 80},
-        LineRuleCase{"AccentedLetterOneTooMany", 76, "àèìòù", "\nàèìòù", 5}),
+    testing::Values(LineRuleCase{"FitsTheRest", 70, "abcdefghij", "abcdefghij", 80},
+                    LineRuleCase{"OneTooManyMovesToANewLine", 71, "abcdefghij", "\nabcdefghij", 10},
+                    LineRuleCase{"AWholeLineFromTheStart", 0, repeat("x", 80), repeat("x", 80), 80},
+                    LineRuleCase{"AWholeLineAfterTheCursor", 4, repeat("x", 80),
+                                 "\n" + repeat("x", 80), 80},
+                    LineRuleCase{"LongerThanALineIsWrittenFromTheCursor", 4, repeat("x", 81),
+                                 repeat("x", 76) + "\n" + "xxxxx", 5},
+                    LineRuleCase{"AFullLineTakesNothingMore", 80, "a", "\na", 1},
+                    LineRuleCase{"EmptyTextAtTheEdge", 80, "", "", 80},
+                    // Accented letters are two bytes but one column.
+                    LineRuleCase{"ColumnsCountCharacters", 75, "àèìòù", "àèìòù", 80},
+                    LineRuleCase{"AccentedLetterOneTooMany", 76, "àèìòù", "\nàèìòù", 5}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Console, NewLineAtTheStartOfALineLeavesAnEmptyLine) {
@@ -84,7 +86,9 @@ struct FieldCase {
     const char* field;
 };
 
-void PrintTo(const FieldCase& c, std::ostream* os) { *os << '[' << c.typed << ']'; }
+void PrintTo(const FieldCase& c, std::ostream* os) {
+    *os << '[' << c.typed << ']';
+}
 
 class FirstField : public testing::TestWithParam<FieldCase> {};
 
@@ -160,8 +164,11 @@ TEST(Dialogue, AskYesNoRepeatsUntilTheFirstCharacterFoldsToSOrN) {
         int asked;
     };
     const Case cases[] = {
-        {{"si"}, true, 1},      {{"Sì"}, true, 1},       {{"  s"}, true, 1},
-        {{"nO"}, false, 1},     {{"", "y", "ok", "N"}, false, 4},
+        {{"si"}, true, 1},
+        {{"Sì"}, true, 1},
+        {{"  s"}, true, 1},
+        {{"nO"}, false, 1},
+        {{"", "y", "ok", "N"}, false, 4},
         {{"à", "S"}, true, 2},
     };
     for (const auto& c : cases) {

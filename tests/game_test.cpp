@@ -74,12 +74,11 @@ TEST(StartUp, TitleScreenAndIntroductionLayout) {
         EXPECT_FALSE(lines[static_cast<std::size_t>(i)].empty());
     }
     const std::vector<std::string> rest(lines.begin() + 22, lines.begin() + 40);
-    EXPECT_EQ(rest, (std::vector<std::string>{"", "", "- Premi <spazio> per continuare -", "",
-                                              "", "Un rumore ti riscuote.", "",
-                                              "Sarà meglio andare via da questo luogo.", "",
-                                              "E in fretta.", "", "",
-                                              "- Premi <spazio> per continuare -", "", "",
-                                              "Sei in un bosco sconosciuto.", "", ""}));
+    EXPECT_EQ(rest, (std::vector<std::string>{
+                        "", "", "- Premi <spazio> per continuare -", "", "",
+                        "Un rumore ti riscuote.", "", "Sarà meglio andare via da questo luogo.", "",
+                        "E in fretta.", "", "", "- Premi <spazio> per continuare -", "", "",
+                        "Sei in un bosco sconosciuto.", "", ""}));
     // The input ran out at the first prompt: the line is ended, status 0.
     EXPECT_TRUE(out.ends_with("Cosa devo fare ? \n"));
     EXPECT_EQ(session.status, 0);

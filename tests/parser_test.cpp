@@ -30,7 +30,9 @@ struct ParseCase {
     int nounCode;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << '[' << c.line << ']'; }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << '[' << c.line << ']';
+}
 
 class ParseCommand : public testing::TestWithParam<ParseCase> {};
 
@@ -46,30 +48,24 @@ TEST_P(ParseCommand, GivesCodesOrOneComplaint) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseCommand,
-    testing::Values(ParseCase{"PRENDI IL MESSAGGIO", "", 8, 42},
-                    ParseCase{"PRENDI L'ALBERO", "", 8, 71},
-                    ParseCase{"  PRENDI   LA  PALA  ", "", 8, 41},
-                    ParseCase{"GUARDA NORD", "", 10, 0},
-                    ParseCase{"GUARDA A E NORD PALA", "", 10, 41},
-                    ParseCase{"PRENDI LA PALA E LA CHIAVE", "", 8, 41},
-                    ParseCase{"PRENDI PALA XYZ", "", 8, 41},
-                    ParseCase{"NORD", "", 1, 0},
-                    ParseCase{"A", "", 5, 0},
-                    ParseCase{"?", "", 13, 0},
-                    ParseCase{"PALA", "", 41, 0},
-                    ParseCase{"LASCIA GUARDA", "", 9, 10},
-                    ParseCase{"IL LA", "- Beh ?", 0, 0},
-                    ParseCase{"'''", "- Beh ?", 0, 0},
-                    ParseCase{"ANDARE", "- Dammi del tu, per favore.", 0, 0},
-                    ParseCase{"CADAVERE", "- Dammi del tu, per favore.", 0, 0},
-                    ParseCase{"RE", "- Dammi del tu, per favore.", 0, 0},
-                    ParseCase{"L'ANDARE A NORD", "- Dammi del tu, per favore.", 0, 0},
-                    ParseCase{"VAI A NORD", "- Non conosco il verbo 'VAI'.", 0, 0},
-                    ParseCase{"NORD.", "- Non conosco il verbo 'NORD.'.", 0, 0},
-                    ParseCase{"CITTÀ", "- Non conosco il verbo 'CITTÀ'.", 0, 0},
-                    ParseCase{"GUARDA\tPALA", "- Non conosco il verbo 'GUARDA\tPALA'.", 0, 0},
-                    ParseCase{"PRENDI XYZ PALA", "- Non conosco la parola 'XYZ'.", 0, 0},
-                    ParseCase{"PRENDI LA PALÀ", "- Non conosco la parola 'PALÀ'.", 0, 0}));
+    testing::Values(
+        ParseCase{"PRENDI IL MESSAGGIO", "", 8, 42}, ParseCase{"PRENDI L'ALBERO", "", 8, 71},
+        ParseCase{"  PRENDI   LA  PALA  ", "", 8, 41}, ParseCase{"GUARDA NORD", "", 10, 0},
+        ParseCase{"GUARDA A E NORD PALA", "", 10, 41},
+        ParseCase{"PRENDI LA PALA E LA CHIAVE", "", 8, 41}, ParseCase{"PRENDI PALA XYZ", "", 8, 41},
+        ParseCase{"NORD", "", 1, 0}, ParseCase{"A", "", 5, 0}, ParseCase{"?", "", 13, 0},
+        ParseCase{"PALA", "", 41, 0}, ParseCase{"LASCIA GUARDA", "", 9, 10},
+        ParseCase{"IL LA", "- Beh ?", 0, 0}, ParseCase{"'''", "- Beh ?", 0, 0},
+        ParseCase{"ANDARE", "- Dammi del tu, per favore.", 0, 0},
+        ParseCase{"CADAVERE", "- Dammi del tu, per favore.", 0, 0},
+        ParseCase{"RE", "- Dammi del tu, per favore.", 0, 0},
+        ParseCase{"L'ANDARE A NORD", "- Dammi del tu, per favore.", 0, 0},
+        ParseCase{"VAI A NORD", "- Non conosco il verbo 'VAI'.", 0, 0},
+        ParseCase{"NORD.", "- Non conosco il verbo 'NORD.'.", 0, 0},
+        ParseCase{"CITTÀ", "- Non conosco il verbo 'CITTÀ'.", 0, 0},
+        ParseCase{"GUARDA\tPALA", "- Non conosco il verbo 'GUARDA\tPALA'.", 0, 0},
+        ParseCase{"PRENDI XYZ PALA", "- Non conosco la parola 'XYZ'.", 0, 0},
+        ParseCase{"PRENDI LA PALÀ", "- Non conosco la parola 'PALÀ'.", 0, 0}));
 
 TEST(ReadCommand, AsksAgainOnAnEmptyLineAndFoldsOnlyAToZ) {
     ScriptedConsole console({"", "   ", ", nord", "prendi l'àncora, poi"});

@@ -26,7 +26,9 @@ struct LookupCase {
     const char* message;
 };
 
-void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LookupCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ResolveCommand : public testing::TestWithParam<LookupCase> {};
 

@@ -68,11 +68,12 @@ private:
     fs::path directory_;
 };
 
-const std::string FIRST_TURN_SAVE = " 2 \r\n 4 \r\n 7 \r\n 13 \r\n-99 \r\n 26 \r\n-15 \r\n-99 \r\n"
-                                    " 16 \r\n-18 \r\n-17 \r\n-3 \r\n 20 \r\n-16 \r\n-20 \r\n-19 \r\n"
-                                    "-99 \r\n-99 \r\n-99 \r\n-99 \r\n-99 \r\n-24 \r\n-25 \r\n-99 \r\n"
-                                    "-99 \r\n-99 \r\n 31 \r\n-99 \r\n"
-                                    "1,0,49,99,174,0,0,0,0,0,0,0,0,0,0,0\r\n";
+const std::string FIRST_TURN_SAVE =
+    " 2 \r\n 4 \r\n 7 \r\n 13 \r\n-99 \r\n 26 \r\n-15 \r\n-99 \r\n"
+    " 16 \r\n-18 \r\n-17 \r\n-3 \r\n 20 \r\n-16 \r\n-20 \r\n-19 \r\n"
+    "-99 \r\n-99 \r\n-99 \r\n-99 \r\n-99 \r\n-24 \r\n-25 \r\n-99 \r\n"
+    "-99 \r\n-99 \r\n 31 \r\n-99 \r\n"
+    "1,0,49,99,174,0,0,0,0,0,0,0,0,0,0,0\r\n";
 
 TEST_F(SavedGameTest, AFirstTurnSaveByteForByteAndSilently) {
     const auto out = play({"salva", "fine", "s"});

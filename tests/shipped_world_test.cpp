@@ -1,5 +1,5 @@
-#include "interpreter/RoutineTable.hpp"
 #include "console/ScriptedConsole.hpp"
+#include "interpreter/RoutineTable.hpp"
 #include "world/WorldData.hpp"
 #include "world/WorldLoader.hpp"
 

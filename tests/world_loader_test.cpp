@@ -14,20 +14,19 @@ std::string worldText(std::string_view words, std::string_view rooms = "FM",
 }
 
 TEST(WorldLoader, ReadsQuotedAndBareItemsAcrossCommasAndLineEnds) {
-    const auto world = readWorld(
-        "NORD,1,PALA,41\r"
-        "SUD\r2\n"
-        "  GUARDA ,10\r\n"
-        "FD\r"
-        "\"in un bosco, di notte\",  \"020000000000\"\r"
-        "  \"ad un bivio\" ignored, \"000100000000\"\r"
-        "FM\r"
-        "00100,1\r"
-        "  200 ,1, 1041,-10\r"
-        "FA\r"
-        "\"una pala\",41,-2\r"
-        "\"un'asta\",,\r"
-        "FO");
+    const auto world = readWorld("NORD,1,PALA,41\r"
+                                 "SUD\r2\n"
+                                 "  GUARDA ,10\r\n"
+                                 "FD\r"
+                                 "\"in un bosco, di notte\",  \"020000000000\"\r"
+                                 "  \"ad un bivio\" ignored, \"000100000000\"\r"
+                                 "FM\r"
+                                 "00100,1\r"
+                                 "  200 ,1, 1041,-10\r"
+                                 "FA\r"
+                                 "\"una pala\",41,-2\r"
+                                 "\"un'asta\",,\r"
+                                 "FO");
     ASSERT_EQ(world.wordCount(), 4);
     EXPECT_EQ(world.word(3).word, "SUD");
     EXPECT_EQ(world.word(3).code, 2);

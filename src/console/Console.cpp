@@ -4,7 +4,9 @@
 
 namespace bosco {
 
-void endProgram(int status) { throw ProgramEnd{status}; }
+void endProgram(int status) {
+    throw ProgramEnd{status};
+}
 
 std::size_t characterBytes(std::string_view text) {
     if (text.empty()) {
@@ -89,8 +91,8 @@ void Console::printNumber(long value) {
     std::string text = value < 0 ? "-" : " ";
     // Built from the magnitude digit by digit so the smallest long is safe too.
     std::string digits;
-    unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value)
-                                        : static_cast<unsigned long>(value);
+    unsigned long magnitude =
+        value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
     do {
         digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
         magnitude /= 10;
@@ -98,7 +100,9 @@ void Console::printNumber(long value) {
     printText(text + digits + " ");
 }
 
-void Console::newLine() { breakLine(); }
+void Console::newLine() {
+    breakLine();
+}
 
 void Console::endOfInput() {
     if (column_ > 0) {

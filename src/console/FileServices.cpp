@@ -48,8 +48,7 @@ bool writeAll(int fd, std::string_view bytes) {
 FileContents readWholeFile(const std::string& name) {
     FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
-        return {errno == ENOENT ? FileContents::Status::MISSING : FileContents::Status::FAILED,
-                {}};
+        return {errno == ENOENT ? FileContents::Status::MISSING : FileContents::Status::FAILED, {}};
     }
     FileContents contents{FileContents::Status::READ, {}};
     char buffer[4096];

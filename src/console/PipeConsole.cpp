@@ -27,6 +27,8 @@ std::optional<std::string> PipeConsole::nextLine() {
     return line;
 }
 
-void PipeConsole::wait(int shortPauses) { sleepShortPauses(shortPauses); }
+void PipeConsole::wait(int shortPauses) {
+    sleepShortPauses(shortPauses);
+}
 
 } // namespace bosco

@@ -22,6 +22,8 @@ std::optional<std::string> ScriptedConsole::nextLine() {
     return line;
 }
 
-void ScriptedConsole::wait(int shortPauses) { pauses_.push_back({output_.size(), shortPauses}); }
+void ScriptedConsole::wait(int shortPauses) {
+    pauses_.push_back({output_.size(), shortPauses});
+}
 
 } // namespace bosco

@@ -4,7 +4,9 @@ namespace bosco {
 
 namespace {
 
-bool isSeparator(char c) { return c == ' ' || c == '\''; }
+bool isSeparator(char c) {
+    return c == ' ' || c == '\'';
+}
 
 } // namespace
 

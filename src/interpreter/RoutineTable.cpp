@@ -11,8 +11,7 @@ namespace bosco {
 
 namespace {
 
-template <int NUMBER>
-constexpr RoutineBinding fixed(std::string_view name) {
+template <int NUMBER> constexpr RoutineBinding fixed(std::string_view name) {
     return {NUMBER, name, &printFixedResponse<NUMBER>, true};
 }
 
@@ -131,13 +130,13 @@ const RoutineBinding* routineBinding(int number) {
 std::vector<std::string> checkRoutineTable() {
     std::vector<std::string> problems;
     for (const auto& binding : ROUTINES) {
-        const auto label = "routine " + std::to_string(binding.number) + " (" +
-                           std::string(binding.name) + ")";
-        const bool unused = std::ranges::find(UNUSED_ROUTINES, binding.number) !=
-                            UNUSED_ROUTINES.end();
+        const auto label =
+            "routine " + std::to_string(binding.number) + " (" + std::string(binding.name) + ")";
+        const bool unused =
+            std::ranges::find(UNUSED_ROUTINES, binding.number) != UNUSED_ROUTINES.end();
         if ((binding.run == nullptr) != unused) {
-            problems.push_back(label + (unused ? ": bound, but no rule may name it"
-                                               : ": not bound"));
+            problems.push_back(label +
+                               (unused ? ": bound, but no rule may name it" : ": not bound"));
         }
         if (binding.fixedResponse && fixedResponse(binding.number).empty()) {
             problems.push_back(label + ": its fixed lines are missing");

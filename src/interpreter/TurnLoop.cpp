@@ -70,6 +70,8 @@ int runProgram(Console& console, std::string_view worldText) {
     }
 }
 
-int runProgram(Console& console) { return runProgram(console, worldDataText); }
+int runProgram(Console& console) {
+    return runProgram(console, worldDataText);
+}
 
 } // namespace bosco

@@ -93,9 +93,8 @@ std::optional<GameState> parseSavedGame(std::string_view text, const World& worl
         }
         state.locations.push_back(*location);
     }
-    int* const values[] = {&state.currentRoom,      &state.wolfTimer,
-                           &state.noiseAheadTimer,  &state.watcherTimer,
-                           &state.noiseBehindTimer, &state.spareTimer};
+    int* const values[] = {&state.currentRoom,  &state.wolfTimer,        &state.noiseAheadTimer,
+                           &state.watcherTimer, &state.noiseBehindTimer, &state.spareTimer};
     for (int* value : values) {
         const auto number = reader.next();
         if (!number) {
@@ -128,9 +127,8 @@ void restoreGame(Game& game) {
         game.say("- Non trovo nessuna partita salvata.");
         return;
     }
-    auto state = file.status == FileContents::Status::READ
-                     ? parseSavedGame(file.text, game.world)
-                     : std::nullopt;
+    auto state = file.status == FileContents::Status::READ ? parseSavedGame(file.text, game.world)
+                                                           : std::nullopt;
     if (!state) {
         game.say("- La partita salvata è illeggibile.");
         return;

@@ -6,8 +6,7 @@
 namespace bosco {
 
 void goDirection(Game& game) {
-    const int destination =
-        game.world.room(game.state.currentRoom).exit(game.command.verbCode);
+    const int destination = game.world.room(game.state.currentRoom).exit(game.command.verbCode);
     if (destination == 0) {
         game.say("- Di li' non puoi andare.");
     } else {
@@ -37,7 +36,9 @@ void dropObject(Game& game) {
     }
 }
 
-void lookAround(Game& game) { game.say("Non noto nulla di particolare."); }
+void lookAround(Game& game) {
+    game.say("Non noto nulla di particolare.");
+}
 
 void showInventory(Game& game) {
     game.console.printText("Possiedi:");

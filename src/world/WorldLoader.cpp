@@ -31,16 +31,15 @@ public:
         throw WorldTextError("line " + std::to_string(line_) + ": " + what);
     }
 
-    long toNumber(std::string_view digits, std::string_view expecting, long low,
-                  long high) const {
+    long toNumber(std::string_view digits, std::string_view expecting, long low, long high) const {
         if (digits.empty()) {
             return 0;
         }
         long value = 0;
         const auto* end = digits.data() + digits.size();
         const auto [stop, error] = std::from_chars(digits.data(), end, value);
-        if (error == std::errc::result_out_of_range || (error == std::errc{} && stop == end &&
-                                                        (value < low || value > high))) {
+        if (error == std::errc::result_out_of_range ||
+            (error == std::errc{} && stop == end && (value < low || value > high))) {
             fail(std::string(expecting) + " out of range: \"" + std::string(digits) + "\"");
         }
         if (error != std::errc{} || stop != end || digits.front() == '+') {
