@@ -2,21 +2,14 @@
 #include "interpreter/TurnLoop.hpp"
 #include "world/World.hpp"
 
+#include "TestSupport.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 namespace bosco {
 namespace {
-
-std::vector<std::string> linesOf(std::string_view text) {
-    std::vector<std::string> lines;
-    std::istringstream in{std::string(text)};
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // Plays a whole program through the scripted console: two spaces for the
 // pause prompts of the title, then the given lines.

@@ -3,15 +3,12 @@
 #include "world/WorldData.hpp"
 #include "world/WorldLoader.hpp"
 
+#include "TestSupport.hpp"
+
 #include <gtest/gtest.h>
 
 namespace bosco {
 namespace {
-
-const World& shippedWorld() {
-    static const World world = readWorld(worldDataText);
-    return world;
-}
 
 TEST(LookupWord, FindsEveryWordAndNothingElse) {
     const auto& world = shippedWorld();

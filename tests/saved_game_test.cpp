@@ -4,6 +4,8 @@
 #include "world/WorldData.hpp"
 #include "world/WorldLoader.hpp"
 
+#include "TestSupport.hpp"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -16,11 +18,6 @@ namespace bosco {
 namespace {
 
 namespace fs = std::filesystem;
-
-const World& shippedWorld() {
-    static const World world = readWorld(worldDataText);
-    return world;
-}
 
 // Each test plays in a directory of its own, where VARNO.SIT is the only
 // file the game may touch.

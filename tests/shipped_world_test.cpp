@@ -3,17 +3,14 @@
 #include "world/WorldData.hpp"
 #include "world/WorldLoader.hpp"
 
+#include "TestSupport.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 namespace bosco {
 namespace {
-
-const World& shippedWorld() {
-    static const World world = readWorld(worldDataText);
-    return world;
-}
 
 TEST(ShippedWorld, FillsItsTablesAndPassesTheOrderCheck) {
     ScriptedConsole console;

@@ -8,8 +8,11 @@
 #include "interpreter/RuleLookup.hpp"
 #include "story/Routines.hpp"
 #include "story/Story.hpp"
+#include "story/StoryPlaces.hpp"
 #include "world/WorldData.hpp"
 #include "world/WorldLoader.hpp"
+
+#include "TestSupport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,70 +22,10 @@
 namespace bosco {
 namespace {
 
-// Objects and rooms by the names the story gives them.
-constexpr int MESSAGE = 1;
-constexpr int SHOVEL = 2;
-constexpr int BOX = 3;
-constexpr int FRUIT = 4;
-constexpr int KEY = 5;
-constexpr int TALISMAN = 6;
-constexpr int PISTOL = 9;
-constexpr int CHALICE = 13;
-constexpr int GRAVE = 17;
-constexpr int CLOSED_COFFIN = 18;
-constexpr int OPEN_COFFIN = 19;
-constexpr int CORPSE = 20;
-constexpr int MEAT = 21;
-constexpr int CLOSED_GATE = 23;
-constexpr int OPEN_GATE = 24;
-constexpr int MUSH = 25;
-constexpr int FULL_CHALICE = 26;
-constexpr int MATCHES = 27;
-constexpr int WOLVES = 28;
-
-constexpr int DEN_MOUTH = 6;
-constexpr int DEN = 7;
-constexpr int CEMETERY = 18;
-constexpr int ZOMBIE_GRAVEYARD = 21;
-constexpr int GARDEN_ENTRANCE = 25;
+using namespace objects;
+using namespace rooms;
 
 constexpr std::string_view DEATH_PROMPT = "- Premi <spazio> per continuare -";
-
-const World& shippedWorld() {
-    static const World world = readWorld(worldDataText);
-    return world;
-}
-
-std::vector<std::string> linesOf(std::string_view text) {
-    std::vector<std::string> lines;
-    std::istringstream in{std::string(text)};
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// A layout: exact lines, "" for a blank line, "*" for a line of our own
-// wording, which must be there and not be blank.
-testing::AssertionResult hasLayout(const std::vector<std::string>& actual,
-                                   const std::vector<std::string>& layout) {
-    bool same = actual.size() == layout.size();
-    for (std::size_t i = 0; same && i < actual.size(); ++i) {
-        same = layout[i] == "*" ? !actual[i].empty() : actual[i] == layout[i];
-    }
-    if (same) {
-        return testing::AssertionSuccess();
-    }
-    auto result = testing::AssertionFailure() << "printed:\n";
-    for (const auto& line : actual) {
-        result << "  [" << line << "]\n";
-    }
-    result << "expected:\n";
-    for (const auto& line : layout) {
-        result << "  [" << line << "]\n";
-    }
-    return result;
-}
 
 struct Place {
     int object;

@@ -4,6 +4,8 @@
 #include "console/ScriptedConsole.hpp"
 #include "interpreter/TurnLoop.hpp"
 
+#include "TestSupport.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,36 +17,6 @@ namespace {
 constexpr std::string_view PROMPT = "Cosa devo fare ? ";
 constexpr std::string_view PAUSE_PROMPT = "- Premi <spazio> per continuare -";
 constexpr int SCENE_PAUSE_STEPS = 3 * 20;
-
-std::vector<std::string> linesOf(std::string_view text) {
-    std::vector<std::string> lines;
-    std::istringstream in{std::string(text)};
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// Exact lines, "" for a blank line, "*" for a line of our own wording.
-testing::AssertionResult hasLayout(const std::vector<std::string>& actual,
-                                   const std::vector<std::string>& layout) {
-    bool same = actual.size() == layout.size();
-    for (std::size_t i = 0; same && i < actual.size(); ++i) {
-        same = layout[i] == "*" ? !actual[i].empty() : actual[i] == layout[i];
-    }
-    if (same) {
-        return testing::AssertionSuccess();
-    }
-    auto result = testing::AssertionFailure() << "printed:\n";
-    for (const auto& line : actual) {
-        result << "  [" << line << "]\n";
-    }
-    result << "expected:\n";
-    for (const auto& line : layout) {
-        result << "  [" << line << "]\n";
-    }
-    return result;
-}
 
 std::vector<std::string> repeated(const std::string& line, int times) {
     return std::vector<std::string>(static_cast<std::size_t>(times), line);

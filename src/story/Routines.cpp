@@ -2,38 +2,14 @@
 
 #include "console/Dialogue.hpp"
 #include "story/Story.hpp"
+#include "story/StoryPlaces.hpp"
 
 namespace bosco {
 
+using namespace objects;
+using namespace rooms;
+
 namespace {
-
-// Objects by their rows in the object table.
-constexpr int MESSAGE = 1;
-constexpr int SHOVEL = 2;
-constexpr int FRUIT = 4;
-constexpr int KEY = 5;
-constexpr int TALISMAN = 6;
-constexpr int PISTOL = 9;
-constexpr int CHALICE = 13;
-constexpr int GRAVE = 17;
-constexpr int CLOSED_COFFIN = 18;
-constexpr int OPEN_COFFIN = 19;
-constexpr int CORPSE = 20;
-constexpr int MEAT = 21;
-constexpr int CLOSED_GATE = 23;
-constexpr int OPEN_GATE = 24;
-constexpr int MUSH = 25;
-constexpr int FULL_CHALICE = 26;
-constexpr int MATCHES = 27;
-constexpr int WOLVES = 28;
-
-// Rooms.
-constexpr int DEN_MOUTH = 6;
-constexpr int DEN = 7;
-constexpr int CAVE = 12;
-constexpr int CEMETERY = 18;
-constexpr int ZOMBIE_GRAVEYARD = 21;
-constexpr int GARDEN_ENTRANCE = 25;
 
 // Scenery is fixed in its room by a negative location.
 constexpr Location fixedIn(int room) {

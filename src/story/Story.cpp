@@ -2,14 +2,14 @@
 
 #include "console/Dialogue.hpp"
 #include "story/Routines.hpp"
+#include "story/StoryPlaces.hpp"
 
 namespace bosco {
 
-namespace {
+using namespace objects;
+using namespace rooms;
 
-constexpr int WOLVES = 28;
-constexpr int DEN = 7;
-constexpr int DEN_MOUTH = 6;
+namespace {
 
 void wolvesEvent(Game& game, int timer) {
     if (timer == 1 && game.state.currentRoom == DEN) {

@@ -1,0 +1,44 @@
+#include "TestSupport.hpp"
+
+#include "world/WorldData.hpp"
+#include "world/WorldLoader.hpp"
+
+#include <sstream>
+
+namespace bosco {
+
+const World& shippedWorld() {
+    static const World world = readWorld(worldDataText);
+    return world;
+}
+
+std::vector<std::string> linesOf(std::string_view text) {
+    std::vector<std::string> lines;
+    std::istringstream in{std::string(text)};
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+testing::AssertionResult hasLayout(const std::vector<std::string>& actual,
+                                   const std::vector<std::string>& layout) {
+    bool same = actual.size() == layout.size();
+    for (std::size_t i = 0; same && i < actual.size(); ++i) {
+        same = layout[i] == "*" ? !actual[i].empty() : actual[i] == layout[i];
+    }
+    if (same) {
+        return testing::AssertionSuccess();
+    }
+    auto result = testing::AssertionFailure() << "printed:\n";
+    for (const auto& line : actual) {
+        result << "  [" << line << "]\n";
+    }
+    result << "expected:\n";
+    for (const auto& line : layout) {
+        result << "  [" << line << "]\n";
+    }
+    return result;
+}
+
+} // namespace bosco

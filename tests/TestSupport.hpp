@@ -1,0 +1,24 @@
+#pragma once
+
+#include "world/World.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bosco {
+
+// The shipped world, read once for the whole test program.
+const World& shippedWorld();
+
+// A text cut at its line ends.
+std::vector<std::string> linesOf(std::string_view text);
+
+// Lines against a layout: exact lines, "" for a blank line, "*" for a line
+// of our own wording, which must be there and must not be blank.
+testing::AssertionResult hasLayout(const std::vector<std::string>& actual,
+                                   const std::vector<std::string>& layout);
+
+} // namespace bosco
