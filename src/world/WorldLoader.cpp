@@ -157,6 +157,9 @@ void checkRooms(const ItemReader& reader, const World& world) {
 } // namespace
 
 int Room::exit(int direction) const {
+    if (direction < 1 || direction > LAST_DIRECTION) {
+        return 0; // only the six directions have exits
+    }
     const auto pair = static_cast<std::size_t>(2 * (direction - 1));
     return (exits[pair] - '0') * 10 + (exits[pair + 1] - '0');
 }
