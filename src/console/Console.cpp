@@ -8,19 +8,24 @@ void endProgram(int status) {
     throw ProgramEnd{status};
 }
 
+std::size_t utf8Length(unsigned char lead) {
+    if (lead >= 0xF0 && lead < 0xF8) {
+        return 4;
+    }
+    if (lead >= 0xE0 && lead < 0xF0) {
+        return 3;
+    }
+    if (lead >= 0xC0 && lead < 0xE0) {
+        return 2;
+    }
+    return 1;
+}
+
 std::size_t characterBytes(std::string_view text) {
     if (text.empty()) {
         return 0;
     }
-    const auto lead = static_cast<unsigned char>(text[0]);
-    std::size_t length = 1;
-    if (lead >= 0xF0 && lead < 0xF8) {
-        length = 4;
-    } else if (lead >= 0xE0) {
-        length = lead < 0xF0 ? 3 : 1;
-    } else if (lead >= 0xC0) {
-        length = 2;
-    }
+    const std::size_t length = utf8Length(static_cast<unsigned char>(text[0]));
     if (length > text.size()) {
         return 1;
     }

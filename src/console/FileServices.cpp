@@ -29,6 +29,8 @@ private:
     int fd_;
 };
 
+} // namespace
+
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const auto written = ::write(fd, bytes.data(), bytes.size());
@@ -42,8 +44,6 @@ bool writeAll(int fd, std::string_view bytes) {
     }
     return true;
 }
-
-} // namespace
 
 FileContents readWholeFile(const std::string& name) {
     FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));

@@ -11,6 +11,10 @@ struct FileContents {
     std::string text;
 };
 
+// Writes every byte to the descriptor, going on after a signal; false when
+// the descriptor takes no more.
+bool writeAll(int fd, std::string_view bytes);
+
 // The whole file, or why it could not be had.
 FileContents readWholeFile(const std::string& name);
 

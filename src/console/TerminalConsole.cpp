@@ -1,5 +1,7 @@
 #include "console/TerminalConsole.hpp"
 
+#include "console/FileServices.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -18,21 +20,6 @@ constexpr int ESC_BYTE = 0x1b;
 
 bool isContinuation(int byte) {
     return (byte & 0xC0) == 0x80;
-}
-
-// How many continuation bytes follow a UTF-8 lead byte; the same reading as
-// characterBytes, so a character is one key exactly when it is one column.
-int continuationCount(int lead) {
-    if (lead >= 0xF0 && lead < 0xF8) {
-        return 3;
-    }
-    if (lead >= 0xE0 && lead < 0xF0) {
-        return 2;
-    }
-    if (lead >= 0xC0 && lead < 0xE0) {
-        return 1;
-    }
-    return 0;
 }
 
 } // namespace
@@ -109,7 +96,9 @@ void KeyDecoder::readControlSequence(std::string& key) {
 }
 
 void KeyDecoder::readCharacterTail(std::string& key, int lead) {
-    for (int count = continuationCount(lead); count > 0; --count) {
+    // The same reading as characterBytes, so a character is one key exactly
+    // when it is one column.
+    for (auto count = utf8Length(static_cast<unsigned char>(lead)) - 1; count > 0; --count) {
         const int byte = takeSoon();
         if (byte < 0) {
             return;
@@ -250,20 +239,18 @@ constexpr int HANDLED_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 struct sigaction previousActions[std::size(HANDLED_SIGNALS)];
 std::terminate_handler previousTerminate = nullptr;
 
-void restoreTerminal() {
+// Only async-signal-safe calls, since a signal handler restores through it.
+void restoreTerminal(int when = TCSADRAIN) {
     if (rawMode) {
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &savedSettings);
+        tcsetattr(STDIN_FILENO, when, &savedSettings);
         rawMode = 0;
     }
 }
 
 extern "C" void restoreAndRaise(int signal) {
-    // Only async-signal-safe calls here; SA_RESETHAND has already put the
-    // default action back, so the raise ends the program the usual way.
-    if (rawMode) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &savedSettings);
-        rawMode = 0;
-    }
+    // SA_RESETHAND has already put the default action back, so the raise
+    // ends the program the usual way.
+    restoreTerminal(TCSANOW);
     raise(signal);
 }
 
@@ -367,18 +354,8 @@ TerminalConsole::~TerminalConsole() {
 }
 
 void TerminalConsole::flush() {
-    std::string_view rest = output_;
-    while (!rest.empty()) {
-        const ssize_t written = write(STDOUT_FILENO, rest.data(), rest.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            // The terminal is gone; what was not written cannot be.
-            break;
-        }
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
+    // When the terminal is gone, what was not written cannot be.
+    writeAll(STDOUT_FILENO, output_);
     output_.clear();
 }
 
