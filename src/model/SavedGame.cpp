@@ -34,6 +34,8 @@ public:
         } else if (pos_ < text_.size() && (text_[pos_] == '\n' || text_[pos_] == '\r')) {
             ++pos_;
         }
+        static_assert(SAVED_VALUE_MIN == std::numeric_limits<std::int16_t>::min() &&
+                      SAVED_VALUE_MAX == std::numeric_limits<std::int16_t>::max());
         std::int16_t value = 0;
         const auto* end = digits.data() + digits.size();
         const auto [stop, error] = std::from_chars(digits.data(), end, value);

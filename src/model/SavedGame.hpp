@@ -10,6 +10,11 @@ namespace bosco {
 
 inline constexpr std::string_view SAVE_FILE_NAME = "VARNO.SIT";
 
+// The range of every number in a saved game: the reader takes no other, so
+// nothing the game keeps and saves may leave it.
+inline constexpr int SAVED_VALUE_MIN = -32768;
+inline constexpr int SAVED_VALUE_MAX = 32767;
+
 void saveGame(Game& game);    // 5
 void restoreGame(Game& game); // 6
 

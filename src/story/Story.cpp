@@ -1,6 +1,7 @@
 #include "story/Story.hpp"
 
 #include "console/Dialogue.hpp"
+#include "model/SavedGame.hpp"
 #include "story/Routines.hpp"
 #include "story/StoryPlaces.hpp"
 
@@ -22,11 +23,16 @@ void wolvesEvent(Game& game, int timer) {
 }
 
 // Counts a running timer down; true when it was running, so its event is due.
+// A timer restored below zero never reaches 0 and would run for ever; it
+// rests at the lowest number a save can hold, still running, so that a game
+// saved after any number of turns can be restored.
 bool countDown(int& timer) {
     if (timer == 0) {
         return false;
     }
-    --timer;
+    if (timer > SAVED_VALUE_MIN) {
+        --timer;
+    }
     return true;
 }
 
