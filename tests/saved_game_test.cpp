@@ -469,9 +469,16 @@ TEST_F(SavedGameTest, ARestoreTurnsAwayWhatIsNoPlainFileAtOnce) {
         Game game(console, shippedWorld());
         game.state.currentRoom = 4;
         const auto before = game.state;
-        EXPECT_FALSE(restoreHadToWait(game)) << c.name;
+        if (restoreHadToWait(game)) {
+            ADD_FAILURE() << c.name << ": the restore waited for a writer";
+            continue;
+        }
         EXPECT_EQ(console.output(), "- La partita salvata è illeggibile.\n") << c.name;
         EXPECT_EQ(game.state, before) << c.name;
+        // Refused as it is, not for what reading it gave.
+        const auto file = readWholeFile(std::string(SAVE_FILE_NAME));
+        EXPECT_EQ(file.status, FileContents::Status::FAILED) << c.name;
+        EXPECT_TRUE(file.text.empty()) << c.name;
     }
 
     // The bound itself still takes a save with anything after its numbers.
