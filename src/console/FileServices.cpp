@@ -1,5 +1,7 @@
 #include "console/FileServices.hpp"
 
+#include "console/WebStorage.hpp"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -82,7 +84,7 @@ bool replaceFile(const std::string& name, std::string_view bytes) {
         file.close();
         ::unlink(temporary.data());
     }
-    return written;
+    return written && writeStorageThrough();
 }
 
 } // namespace bosco
