@@ -255,6 +255,20 @@ describe('the web edition', () => {
     assert.ok(answerTo(await screenLines(page), 'inventario').some((line) => line.includes('un messaggio accartocciato')));
   });
 
+  test('a save that the browser storage refuses is reported as a failed save', async () => {
+    await page.evaluate(() => {
+      window.grantedTransaction = IDBDatabase.prototype.transaction;
+      IDBDatabase.prototype.transaction = () => {
+        throw new DOMException('no room left', 'QuotaExceededError');
+      };
+    });
+    await command(page, 'salva');
+    await page.evaluate(() => {
+      IDBDatabase.prototype.transaction = window.grantedTransaction;
+    });
+    assert.ok(answerTo(await screenLines(page), 'salva').includes('- Non riesco a salvare la partita.'));
+  });
+
   test('room 21 breaks at column 80, and its pause lasts 3 units', async (t) => {
     const path21 = walk(rooms, 2, 21);
     assert.ok(path21.length > 0);
