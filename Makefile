@@ -1,7 +1,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all play test clean web serve test-web
+.PHONY: all play test clean web serve test-web measure-web
 
 all: $(BUILD_DIR)/bosco
 
@@ -43,5 +43,9 @@ test-web: web
 	@command -v chromium >/dev/null || [ -n "$$CHROMIUM" ] || { apt-get update -q && \
 	    DEBIAN_FRONTEND=noninteractive apt-get install -y -q chromium; }
 	cd web && node --test test/
+
+# The site's size, the time to the title and a pause, measured in Chromium.
+measure-web: web
+	cd web && node measure.mjs
 
 FORCE:
