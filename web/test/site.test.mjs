@@ -46,6 +46,32 @@ describe('the web edition', () => {
     assert.ok(lines.some((line) => line.startsWith('Per quanto ti sforzi non riesci a ricordare')));
   });
 
+  test('the screen is 80 columns of DOM text, at least 25 rows, within the window', async () => {
+    for (const viewport of [{ width: 1280, height: 800 }, { width: 700, height: 500 }, { width: 1600, height: 1200 }]) {
+      await page.setViewportSize(viewport);
+      await page.waitForTimeout(100);
+      const screen = await page.evaluate(() => {
+        const term = window.boscoTerminal;
+        const box = document.querySelector('.xterm-screen').getBoundingClientRect();
+        return {
+          cols: term.cols,
+          rows: term.rows,
+          right: box.right,
+          bottom: box.bottom,
+          canvases: document.querySelectorAll('#schermo canvas').length,
+          text: document.querySelector('.xterm-rows').textContent,
+        };
+      });
+      assert.equal(screen.cols, 80);
+      assert.ok(screen.rows >= 25, `${screen.rows} rows`);
+      assert.ok(screen.right <= viewport.width, `${screen.right} past ${viewport.width}`);
+      assert.ok(screen.bottom <= viewport.height, `${screen.bottom} past ${viewport.height}`);
+      assert.equal(screen.canvases, 0);
+      assert.ok(screen.text.includes('Il bosco è buio e freddo.'));
+    }
+    await page.setViewportSize({ width: 1280, height: 800 });
+  });
+
   test('at the pause prompt only the space bar goes on', async () => {
     const before = await screenLines(page);
     for (const key of ['a', 'Enter', 'F1', 'ArrowUp', 'Escape', 'Backspace']) {
