@@ -44,42 +44,20 @@ describe('the web edition', () => {
     assert.ok(lines.some((line) => line.startsWith('Il bosco è buio e freddo.')));
     assert.ok(lines.includes('Quasi vivo!'));
     assert.ok(lines.some((line) => line.startsWith('Per quanto ti sforzi non riesci a ricordare')));
-  });
-
-  test('the screen is 80 columns of DOM text, at least 25 rows, within the window', async () => {
-    for (const viewport of [{ width: 1280, height: 800 }, { width: 700, height: 500 }, { width: 1600, height: 1200 }]) {
-      await page.setViewportSize(viewport);
-      await page.waitForTimeout(100);
-      const screen = await page.evaluate(() => {
-        const term = window.boscoTerminal;
-        const box = document.querySelector('.xterm-screen').getBoundingClientRect();
-        return {
-          cols: term.cols,
-          rows: term.rows,
-          right: box.right,
-          bottom: box.bottom,
-          canvases: document.querySelectorAll('#schermo canvas').length,
-          text: document.querySelector('.xterm-rows').textContent,
-        };
-      });
-      assert.equal(screen.cols, 80);
-      assert.ok(screen.rows >= 25, `${screen.rows} rows`);
-      assert.ok(screen.right <= viewport.width, `${screen.right} past ${viewport.width}`);
-      assert.ok(screen.bottom <= viewport.height, `${screen.bottom} past ${viewport.height}`);
-      assert.equal(screen.canvases, 0);
-      assert.ok(screen.text.includes('Il bosco è buio e freddo.'));
-    }
-    await page.setViewportSize({ width: 1280, height: 800 });
+    // Drawn as text in the page, accents and all, not as pixels.
+    const drawn = await page.evaluate(() => document.querySelector('.xterm-rows').textContent);
+    assert.ok(drawn.includes('Il bosco è buio e freddo.'));
   });
 
   test('at the pause prompt only the space bar goes on', async () => {
-    const before = await screenLines(page);
+    const shown = async () => (await screenLines(page)).join('\n').trimEnd();
+    const before = await shown();
     for (const key of ['a', 'Enter', 'F1', 'ArrowUp', 'Escape', 'Backspace']) {
       await page.keyboard.press(key);
     }
     await page.keyboard.type('è');
     await page.waitForTimeout(300);
-    assert.deepEqual(await screenLines(page), before);
+    assert.equal(await shown(), before);
     await pressSpace(page);
     await waitForLines(page, 'Sarà meglio andare via da questo luogo.');
     await pressSpace(page);
@@ -111,18 +89,43 @@ describe('the web edition', () => {
     assert.ok(answerTo(await screenLines(page), 'inventario').some((line) => line.includes('un messaggio accartocciato')));
   });
 
-  test('a save that the browser storage refuses is reported as a failed save', async () => {
-    await page.evaluate(() => {
-      window.grantedTransaction = IDBDatabase.prototype.transaction;
+  // Ways in which the browser's storage can refuse a save, each set up in the
+  // page before the save and taken away after it.
+  const REFUSALS = {
+    'no transaction at all': `
       IDBDatabase.prototype.transaction = () => {
         throw new DOMException('no room left', 'QuotaExceededError');
-      };
-    });
-    await command(page, 'salva');
-    await page.evaluate(() => {
-      IDBDatabase.prototype.transaction = window.grantedTransaction;
-    });
-    assert.ok(answerTo(await screenLines(page), 'salva').includes('- Non riesco a salvare la partita.'));
+      };`,
+    'no transaction to write': `
+      IDBDatabase.prototype.transaction = function (stores, mode) {
+        if (mode === 'readwrite') {
+          throw new DOMException('the connection is closing', 'InvalidStateError');
+        }
+        return window.granted.transaction.call(this, stores, mode);
+      };`,
+    'the write aborted': `
+      IDBObjectStore.prototype.put = function (...entry) {
+        const request = window.granted.put.apply(this, entry);
+        this.transaction.abort();
+        return request;
+      };`,
+  };
+
+  test('a save that the browser storage refuses is reported as a failed save', async (t) => {
+    for (const [refusal, setUp] of Object.entries(REFUSALS)) {
+      await t.test(refusal, async () => {
+        await page.evaluate((code) => {
+          window.granted = { transaction: IDBDatabase.prototype.transaction, put: IDBObjectStore.prototype.put };
+          new Function(code)();
+        }, setUp);
+        await command(page, 'salva');
+        await page.evaluate(() => {
+          IDBDatabase.prototype.transaction = window.granted.transaction;
+          IDBObjectStore.prototype.put = window.granted.put;
+        });
+        assert.ok(answerTo(await screenLines(page), 'salva').includes('- Non riesco a salvare la partita.'));
+      });
+    }
   });
 
   test('room 21 breaks at column 80, and a death there offers a new game', async () => {
@@ -186,5 +189,31 @@ describe('the web edition', () => {
     }
     assert.ok(lines.includes(GAME_OVER));
     assert.equal(lines.at(-1).trimEnd(), PROMPT.trimEnd());
+  });
+
+  test('the screen is 80 columns of DOM text, at least 25 rows, within the window', async () => {
+    for (const viewport of [{ width: 1280, height: 800 }, { width: 700, height: 500 }, { width: 1600, height: 1200 }]) {
+      await page.setViewportSize(viewport);
+      await page.waitForTimeout(100);
+      const screen = await page.evaluate(() => {
+        const term = window.boscoTerminal;
+        const box = document.querySelector('.xterm-screen').getBoundingClientRect();
+        return {
+          cols: term.cols,
+          rows: term.rows,
+          right: box.right,
+          bottom: box.bottom,
+          canvases: document.querySelectorAll('#schermo canvas').length,
+          text: document.querySelector('.xterm-rows').textContent,
+        };
+      });
+      assert.equal(screen.cols, 80);
+      assert.ok(screen.rows >= 25, `${screen.rows} rows`);
+      assert.ok(screen.right <= viewport.width, `${screen.right} past ${viewport.width}`);
+      assert.ok(screen.bottom <= viewport.height, `${screen.bottom} past ${viewport.height}`);
+      assert.equal(screen.canvases, 0);
+      assert.ok(screen.text.includes(PROMPT.trimEnd()));
+    }
+    await page.setViewportSize({ width: 1280, height: 800 });
   });
 });
