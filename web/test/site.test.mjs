@@ -24,6 +24,7 @@ describe('the web edition', () => {
     site = await serveSite();
     browser = await launchBrowser();
     page = await openPage(browser, problems);
+    await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: site.url });
   });
 
   after(async () => {
@@ -67,7 +68,16 @@ describe('the web edition', () => {
   test("a command typed with Backspace, and Ctrl-C, which stays the browser's", async () => {
     await page.keyboard.type('nordx');
     await page.keyboard.press('Backspace');
+    await page.evaluate(() => {
+      const buffer = window.boscoTerminal.buffer.active;
+      for (let y = 0; y < buffer.length; ++y) {
+        if (buffer.getLine(y).translateToString(true) === 'Quasi vivo!') {
+          window.boscoTerminal.select(0, y, 'Quasi vivo!'.length);
+        }
+      }
+    });
     await page.keyboard.press('Control+c');
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'Quasi vivo!');
     await command(page, '');
     const answer = answerTo(await screenLines(page), 'nord');
     assert.deepEqual(answer.slice(0, 4), ['', '', 'Sei ad un bivio.', 'Vedo un messaggio accartocciato.']);
