@@ -4,7 +4,7 @@
 
 #include <emscripten.h>
 
-#include <cstdint>
+#include <cstddef>
 
 // The page's side lives in web/: Module.keyboard queues the bytes the widget
 // sends, Module.screen takes the bytes for the widget.
@@ -30,6 +30,8 @@ namespace bosco {
 
 namespace {
 
+// The keys of the page's widget. The wait for one hands control back to the
+// page until a key comes or the deadline passes, so a pause ends on time.
 class WidgetSource : public ByteSource {
 public:
     int nextByte(std::optional<Clock::time_point> deadline) override {
