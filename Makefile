@@ -1,7 +1,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all play test clean
+.PHONY: all play test clean web serve test-web measure-web
 
 all: $(BUILD_DIR)/bosco
 
@@ -19,6 +19,33 @@ test: $(BUILD_DIR)/CMakeCache.txt
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-web
+
+# The browser edition, built with Debian's emscripten, whose tools need the
+# Node.js modules Debian ships whichever node is first on the PATH.
+WEB_DIR := build-web
+EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
+
+web: web/node_modules/.package-lock.json
+	@command -v emcmake >/dev/null || { apt-get update -q && \
+	    DEBIAN_FRONTEND=noninteractive apt-get install -y -q emscripten; }
+	[ -f $(WEB_DIR)/CMakeCache.txt ] || $(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_DIR) \
+	    -DCMAKE_BUILD_TYPE=MinSizeRel -DBOSCO_TESTS=OFF
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_DIR) -j $(JOBS)
+
+web/node_modules/.package-lock.json: web/package.json web/package-lock.json
+	cd web && npm ci --no-audit --no-fund
+
+serve: web
+	python3 -m http.server --bind 127.0.0.1 8000 --directory $(WEB_DIR)/site
+
+test-web: web
+	@command -v chromium >/dev/null || [ -n "$$CHROMIUM" ] || { apt-get update -q && \
+	    DEBIAN_FRONTEND=noninteractive apt-get install -y -q chromium; }
+	cd web && node --test test/
+
+# The site's size, the time to the title and a pause, measured in Chromium.
+measure-web: web
+	cd web && node measure.mjs
 
 FORCE:

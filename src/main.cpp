@@ -8,7 +8,12 @@
 int main() {
     auto console = bosco::openConsole();
     try {
-        return bosco::runProgram(*console);
+        for (;;) {
+            const int status = bosco::runProgram(*console);
+            if (!console->startAgain()) {
+                return status;
+            }
+        }
     } catch (const bosco::WorldTextError& error) {
         console->newLine();
         console.reset(); // the terminal gets its settings back before the report

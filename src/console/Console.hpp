@@ -47,6 +47,10 @@ public:
     virtual void clearScreen() = 0;
     virtual void hideKeyBar() {}
 
+    // Asked when the program has ended: true to run it once more from its
+    // very start, where there is no shell for the player to go back to.
+    virtual bool startAgain() { return false; }
+
     int column() const { return column_; }
 
 protected:

@@ -1,5 +1,7 @@
 #include "console/FileServices.hpp"
 
+#include "console/WebStorage.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -192,7 +194,7 @@ bool replaceFile(const std::string& name, std::string_view bytes) {
         file.close();
         ::unlink(temporary.data());
     }
-    return written;
+    return written && writeStorageThrough();
 }
 
 } // namespace bosco

@@ -2,6 +2,9 @@
 
 #include "console/PipeConsole.hpp"
 #include "console/TerminalConsole.hpp"
+#ifdef __EMSCRIPTEN__
+#include "console/WebConsole.hpp"
+#endif
 
 #include <iostream>
 
@@ -10,6 +13,9 @@
 namespace bosco {
 
 std::unique_ptr<Console> openConsole() {
+#ifdef __EMSCRIPTEN__
+    return std::make_unique<WebConsole>();
+#endif
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
         return std::make_unique<TerminalConsole>();
     }

@@ -132,8 +132,8 @@ std::vector<std::string> checkRoutineTable() {
     for (const auto& binding : ROUTINES) {
         const auto label =
             "routine " + std::to_string(binding.number) + " (" + std::string(binding.name) + ")";
-        const bool unused =
-            std::ranges::find(UNUSED_ROUTINES, binding.number) != UNUSED_ROUTINES.end();
+        const bool unused = std::find(UNUSED_ROUTINES.begin(), UNUSED_ROUTINES.end(),
+                                      binding.number) != UNUSED_ROUTINES.end();
         if ((binding.run == nullptr) != unused) {
             problems.push_back(label +
                                (unused ? ": bound, but no rule may name it" : ": not bound"));

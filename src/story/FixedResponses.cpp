@@ -227,23 +227,26 @@ constexpr std::array FIXED_RESPONSES{
     FixedResponse{79, ALTAR},
 };
 
-static_assert(std::ranges::is_sorted(FIXED_RESPONSES, std::ranges::less{},
-                                     &FixedResponse::routine) &&
-                  std::ranges::adjacent_find(FIXED_RESPONSES, std::ranges::equal_to{},
-                                             &FixedResponse::routine) == FIXED_RESPONSES.end(),
+// Plain iterator algorithms: the WebAssembly build's library has no ranges.
+static_assert(std::adjacent_find(FIXED_RESPONSES.begin(), FIXED_RESPONSES.end(),
+                                 [](const FixedResponse& a, const FixedResponse& b) {
+                                     return a.routine >= b.routine;
+                                 }) == FIXED_RESPONSES.end(),
               "the fixed responses must be strictly ascending by routine");
 
 constexpr auto FIXED_NUMBERS = [] {
     std::array<int, FIXED_RESPONSES.size()> numbers{};
-    std::ranges::transform(FIXED_RESPONSES, numbers.begin(), &FixedResponse::routine);
+    std::transform(FIXED_RESPONSES.begin(), FIXED_RESPONSES.end(), numbers.begin(),
+                   [](const FixedResponse& response) { return response.routine; });
     return numbers;
 }();
 
 } // namespace
 
 std::span<const std::string_view> fixedResponse(int routine) {
-    const auto found = std::ranges::lower_bound(FIXED_RESPONSES, routine, std::ranges::less{},
-                                                &FixedResponse::routine);
+    const auto found =
+        std::lower_bound(FIXED_RESPONSES.begin(), FIXED_RESPONSES.end(), routine,
+                         [](const FixedResponse& response, int n) { return response.routine < n; });
     if (found == FIXED_RESPONSES.end() || found->routine != routine) {
         return {};
     }
