@@ -1,9 +1,13 @@
+#include "console/ScriptedConsole.hpp"
+#include "interpreter/TurnLoop.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -55,6 +59,74 @@ TEST(Binary, APipedGameReadsLikeTheScreen) {
               std::string::npos)
         << run.output;
     EXPECT_TRUE(run.output.ends_with("Vuoi smettere di giocare ? s\n\n")) << run.output;
+}
+
+// The input runs out at each kind of prompt: the program ends right there,
+// the prompt's line ended, with status 0, in the real binary through a pipe
+// and in the game itself.
+TEST(EndOfInput, EndsTheProgramAtEveryKindOfPrompt) {
+    const std::vector<std::string> toTheChalice = {" ",
+                                                   " ",
+                                                   "n",
+                                                   "e",
+                                                   "e",
+                                                   "s",
+                                                   "prendi il calice",
+                                                   "n",
+                                                   "o",
+                                                   "o",
+                                                   "o",
+                                                   "n",
+                                                   "n",
+                                                   "o",
+                                                   "n",
+                                                   "prendi i frutti",
+                                                   "rompi i frutti",
+                                                   "riempi il calice",
+                                                   "bevi il calice"};
+    const struct {
+        const char* prompt;
+        std::vector<std::string> input;
+        const char* ending;
+    } cases[] = {
+        {"the title's pause", {}, ".\n\n\n- Premi <spazio> per continuare -\n"},
+        {"the introduction's pause",
+         {" "},
+         "E in fretta.\n\n\n- Premi <spazio> per continuare -\n"},
+        {"the command prompt", {" ", " "}, "Sei in un bosco sconosciuto.\n\n\nCosa devo fare ? \n"},
+        {"quitting", {" ", " ", "fine"}, "Cosa devo fare ? fine\n\nVuoi smettere di giocare ? \n"},
+        {"quitting asked again",
+         {" ", " ", "fine", "forse"},
+         "Vuoi smettere di giocare ? forse\nVuoi smettere di giocare ? \n"},
+        {"the death's pause",
+         {" ", " ", "muori"},
+         "Aaaaarghhh...\n\n- Premi <spazio> per continuare -\n"},
+        {"playing again", {" ", " ", "muori", " "}, "\n\nVuoi giocare ancora ? \n"},
+        {"the child's game",
+         {" ", " ", "n", "n", "parla col bambino"},
+         "\n\n-Vuoi giocare con me ? \n"},
+        {"dying again", toTheChalice, "\n\nVuoi morire ancora ? \n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prompt);
+        bosco::ScriptedConsole console(c.input);
+        EXPECT_EQ(bosco::runProgram(console), 0);
+        EXPECT_TRUE(console.output().ends_with(c.ending)) << console.output();
+
+        const std::string input = testing::TempDir() + "bosco_end_of_input.txt";
+        {
+            FILE* file = std::fopen(input.c_str(), "w");
+            ASSERT_NE(file, nullptr);
+            for (const auto& line : c.input) {
+                std::fputs((line + "\n").c_str(), file);
+            }
+            std::fclose(file);
+        }
+        const auto run = runBinary(input);
+        std::remove(input.c_str());
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.output.ends_with(c.ending)) << run.output;
+    }
 }
 
 } // namespace

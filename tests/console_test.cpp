@@ -191,6 +191,16 @@ TEST(Dialogue, TimedPauseIsTwentyShortPausesAUnitInOneWait) {
     EXPECT_EQ(console.pauses()[0].shortPauses, 60);
 }
 
+TEST(Dialogue, OneUnitOfATimedPauseIsTwentyShortPausesOf46875Microseconds) {
+    EXPECT_EQ(Console::SHORT_PAUSE, std::chrono::microseconds(46875));
+    ScriptedConsole console;
+    timedPause(console, 1);
+    ASSERT_EQ(console.pauses().size(), 1u);
+    EXPECT_EQ(console.pauses()[0].shortPauses, 20);
+    EXPECT_EQ(console.pauses()[0].shortPauses * Console::SHORT_PAUSE,
+              std::chrono::microseconds(937500));
+}
+
 TEST(Dialogue, RealPausesDoNotDrift) {
     std::istringstream in;
     std::ostringstream out;

@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ParseCase{"PRENDI IL MESSAGGIO", "", 8, 42}, ParseCase{"PRENDI L'ALBERO", "", 8, 71},
         ParseCase{"  PRENDI   LA  PALA  ", "", 8, 41}, ParseCase{"GUARDA NORD", "", 10, 0},
-        ParseCase{"GUARDA A E NORD PALA", "", 10, 41},
+        ParseCase{"GUARDA A E NORD PALA", "", 10, 41}, ParseCase{"GUARDA BASSO", "", 10, 0},
+        ParseCase{"GUARDA SUD O B PALA", "", 10, 41},
         ParseCase{"PRENDI LA PALA E LA CHIAVE", "", 8, 41}, ParseCase{"PRENDI PALA XYZ", "", 8, 41},
         ParseCase{"NORD", "", 1, 0}, ParseCase{"A", "", 5, 0}, ParseCase{"?", "", 13, 0},
         ParseCase{"PALA", "", 41, 0}, ParseCase{"LASCIA GUARDA", "", 9, 10},

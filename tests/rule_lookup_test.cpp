@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 namespace bosco {
 namespace {
 
@@ -76,6 +79,41 @@ TEST(IsAtHand, TheLowestNumberedObjectCarriedOrInViewWins) {
     EXPECT_EQ(isAtHand(game, 76), 3);
     game.location(3) = OUT_OF_PLAY;
     EXPECT_EQ(isAtHand(game, 76), 0);
+}
+
+// One command, room 1 GUARDA PALA, with all four of its keys in the table,
+// each giving its own fallback line; taking the winner away each time shows
+// the order in which the keys are tried.
+TEST(ResolveCommand, TheFourKeysOfOneCommandWinInTurn) {
+    const Rule cascade[] = {{11041, 86}, {11099, 87}, {1041, 88}, {1099, 89}};
+    for (std::size_t first = 0; first < std::size(cascade); ++first) {
+        std::vector<Rule> rules(cascade + first, std::end(cascade));
+        std::sort(rules.begin(), rules.end(),
+                  [](const Rule& a, const Rule& b) { return a.key < b.key; });
+        std::string text = "GUARDA,10\rPALA,41\rFD\r\"in un bosco\",\"000000000000\"\rFM\r";
+        for (const auto& rule : rules) {
+            text += std::to_string(rule.key) + "," + std::to_string(rule.code) + "\r";
+        }
+        const World world = readWorld(text + "FA\r\"una pala\",41,1\rFO");
+        ScriptedConsole console;
+        Game game(console, world);
+        game.state.currentRoom = 1;
+        EXPECT_EQ(resolveCommand(game, 10, 41), "");
+        std::ostringstream fallback;
+        fallback << ' ' << cascade[first].code << "  ???\n";
+        EXPECT_EQ(console.output(), fallback.str()) << "from key " << cascade[first].key;
+    }
+}
+
+TEST(TakeObject, SceneryInTheRoomCannotBeTaken) {
+    const World world = readWorld("MURO,76\rPRENDI,8\rFD\r\"davanti a un muro\",\"000000000000\"\r"
+                                  "FM\r899,-2\rFA\r\"un muro\",76,-1\rFO");
+    ScriptedConsole console;
+    Game game(console, world);
+    game.state.currentRoom = 1;
+    EXPECT_EQ(resolveCommand(game, 8, 76), "");
+    EXPECT_EQ(console.output(), "- Non e' possibile.\n");
+    EXPECT_EQ(game.location(1), -1);
 }
 
 } // namespace
