@@ -81,6 +81,11 @@ std::optional<std::string> linkTarget(std::string path) {
 // The umask, read without changing it where the system tells it; changing
 // it and setting it back is safe too, since the game runs one thread.
 mode_t currentUmask() {
+#ifdef __EMSCRIPTEN__
+    // The page's file system applies no umask, and its stand-in reports 0777,
+    // which would leave a new save unreadable even to the game.
+    return 022;
+#else
     const auto status = readWholeFile("/proc/self/status");
     const std::string_view key = "\nUmask:";
     const auto at = status.text.find(key);
@@ -99,6 +104,7 @@ mode_t currentUmask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
+#endif
 }
 
 // What the file at `path` would have after a plain create-or-truncate: the
