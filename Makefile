@@ -1,7 +1,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all play test clean web serve test-web measure-web
+.PHONY: all play test clean package install web serve test-web measure-web
 
 all: $(BUILD_DIR)/bosco
 
@@ -17,6 +17,16 @@ play: $(BUILD_DIR)/bosco
 test: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The Debian package, from the Release build: build/bosco_VERSION-REL_ARCH.deb
+package: $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) --target bosco bosco_docs -j $(JOBS)
+	cd $(BUILD_DIR) && cpack -G DEB
+
+PREFIX ?= /usr/local
+install: $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) --target bosco bosco_docs -j $(JOBS)
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD_DIR) build-web
