@@ -295,7 +295,6 @@ TerminalConsole::TerminalConsole()
     : KeyboardConsole(std::make_unique<DescriptorSource>(STDIN_FILENO, terminal::open().notesFd,
                                                          [this] { return attendToSignals(); })) {
     keyboard_ = &static_cast<DescriptorSource&>(source());
-    width_ = terminal::windowWidth();
     terminal::enterRawMode();
 }
 
@@ -324,14 +323,19 @@ ByteSource::Clock::duration TerminalConsole::attendToSignals() {
             resumed = true;
             terminal::enterRawMode();
         }
-        if (notes.resized || notes.resumed) {
-            width_ = terminal::windowWidth();
-        }
     }
     if (resumed) {
         showAgain();
     }
     return stopped;
+}
+
+int TerminalConsole::screenWidth() const {
+    // Asked anew each time rather than kept from the last SIGWINCH: the
+    // screen has rewrapped by the time the signal comes, and a key pressed
+    // meanwhile must be erased at the new width already.
+    const int width = terminal::windowWidth();
+    return width > 0 ? width : WIDTH;
 }
 
 void TerminalConsole::clearScreen() {

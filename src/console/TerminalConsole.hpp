@@ -140,7 +140,7 @@ public:
 protected:
     void write(std::string_view bytes) override { output_ += bytes; }
     void flush() override;
-    int screenWidth() const override { return width_ > 0 ? width_ : WIDTH; }
+    int screenWidth() const override;
     std::optional<std::string> readEntry() override;
     std::optional<std::string> readKeyPress() override;
 
@@ -149,7 +149,6 @@ private:
     void askForWideWindow();
 
     DescriptorSource* keyboard_ = nullptr;
-    int width_ = 0;
     bool windowChecked_ = false;
     std::string output_;
 };
