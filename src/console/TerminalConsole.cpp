@@ -191,8 +191,7 @@ void KeyboardConsole::rewriteEntry(std::string text) {
     const int rowsPerLine = rowOfCursor(WIDTH, width) + 1;
     int lines = 0;
     int column = entry_.startColumn;
-    for (std::string_view rest = entry_.text; !rest.empty();
-         rest.remove_prefix(characterBytes(rest))) {
+    for (std::size_t i = 0; i < entry_.characters; ++i) {
         if (column >= WIDTH) {
             ++lines;
             column = 0;

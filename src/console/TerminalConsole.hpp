@@ -24,7 +24,7 @@ public:
     virtual int nextByte(std::optional<Clock::time_point> deadline) = 0;
     // How long the program has stood stopped (suspended from the shell) so
     // far. A wait made of several reads moves its deadline on by what this
-    // grows, so that time stopped is neither waited again nor cut off it.
+    // grows, so that time spent stopped is not taken for time waited.
     virtual Clock::duration timeStopped() const { return Clock::duration::zero(); }
 };
 
@@ -121,10 +121,12 @@ private:
 // other UTF-8 letter or sign, but no control character of either range.
 bool isPrintableKey(std::string_view key);
 
+class DescriptorSource;
+
 // stdin and stdout are a terminal: raw keyboard with our own echo, output
 // buffered until the next read or pause. The terminal gets its own settings
-// back on every way out, a signal included.
-class DescriptorSource;
+// back on every way out, a signal included, and while the suspend key keeps
+// the program stopped.
 
 class TerminalConsole final : public KeyboardConsole {
 public:

@@ -16,7 +16,7 @@ namespace terminal {
 struct SignalNotes {
     bool stop = false;    // SIGTSTP: the suspend key, or one sent from outside
     bool resumed = false; // SIGCONT: the shell gave the terminal back
-    bool resized = false; // SIGWINCH
+    bool resized = false; // SIGWINCH: only wakes a wait, the width is asked anew
     bool any() const { return stop || resumed || resized; }
 };
 
@@ -48,9 +48,9 @@ int windowWidth();
 } // namespace terminal
 
 // The keyboard of a descriptor, read through a small buffer. While it waits,
-// the notes of the signals are seen to as well: `attend` deals with them and
-// says how long the program was stopped meanwhile, and a deadline in course
-// moves on by that much.
+// the notes of the signals are seen to as well: `attend` takes them off the
+// pipe, deals with them and says how long the program was stopped meanwhile,
+// and a deadline in course moves on by that much.
 class DescriptorSource : public ByteSource {
 public:
     using Attend = std::function<Clock::duration()>;
