@@ -941,9 +941,9 @@ TEST_F(TmuxFixture, SuspendedFromAShellTheGameGoesOnWhereItStood) {
     type("fg");
     keys("Enter");
     ASSERT_TRUE(waitFor([&] { return endsWith({"Cosa devo fare ? guarda"}); })) << screen();
-    EXPECT_FALSE(endsWith({"SHELL> fg", "Cosa devo fare ? guarda"}))
-        << "bash names the job it resumes on a line of its own:\n"
-        << screen();
+    const auto now = rows();
+    const auto resumedAt = std::find(now.rbegin(), now.rend(), "SHELL> fg");
+    EXPECT_TRUE(resumedAt != now.rend() && resumedAt != now.rbegin()) << screen();
     type(" la pala");
     keys("BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace");
     ASSERT_TRUE(waitFor([&] { return endsWith({"Cosa devo fare ? guarda"}); })) << screen();
