@@ -1,15 +1,11 @@
 #include "console/TerminalConsole.hpp"
 
 #include "console/FileServices.hpp"
+#include "console/TerminalDevice.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <exception>
 #include <thread>
 
-#include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace bosco {
@@ -113,13 +109,15 @@ void KeyDecoder::readCharacterTail(std::string& key, int lead) {
 
 bool KeyDecoder::discardUntil(ByteSource::Clock::time_point deadline) {
     pending_.clear();
+    const auto stoppedBefore = source_.timeStopped();
     for (;;) {
-        const int byte = source_.nextByte(deadline);
+        const auto due = deadline + (source_.timeStopped() - stoppedBefore);
+        const int byte = source_.nextByte(due);
         if (byte == ByteSource::TIMEOUT) {
             return false;
         }
         if (byte == ByteSource::END) {
-            std::this_thread::sleep_until(deadline);
+            std::this_thread::sleep_until(due);
             return false;
         }
         if (byte == KeyboardConsole::CTRL_C[0]) {
@@ -142,9 +140,27 @@ bool isPrintableKey(std::string_view key) {
     return lead >= 0xC2 && lead <= 0xF4 && !(lead == 0xC2 && second < 0xA0);
 }
 
+void KeyboardConsole::emit(std::string_view bytes) {
+    if (const auto end = bytes.rfind('\n'); end != std::string_view::npos) {
+        line_.assign(bytes.substr(end + 1));
+    } else {
+        line_ += bytes;
+    }
+    if (bytes.find('\t') == std::string_view::npos) {
+        write(bytes);
+        return;
+    }
+    // A tab is one character and one column like any other; the screen's own
+    // tab stops would put everything after it elsewhere.
+    std::string shown(bytes);
+    std::replace(shown.begin(), shown.end(), '\t', ' ');
+    write(shown);
+}
+
 void KeyboardConsole::clearScreen() {
-    emit("\x1b[2J\x1b[H");
+    write("\x1b[2J\x1b[H");
     column_ = 0;
+    line_.clear();
 }
 
 void KeyboardConsole::interrupt() {
@@ -155,26 +171,68 @@ void KeyboardConsole::interrupt() {
     endProgram(INTERRUPTED);
 }
 
-void KeyboardConsole::eraseLast(std::string& entry, std::vector<Echoed>& echoed) {
-    const Echoed last = echoed.back();
-    echoed.pop_back();
-    entry.resize(entry.size() - last.bytes);
-    if (last.columnBefore >= WIDTH) {
-        // The character opened a line of its own: clear it there and stand on
-        // the last column of the line above, where the next character would
-        // break the line again.
-        emit("\r\x1b[K\x1b[A\x1b[" + std::to_string(WIDTH) + "G");
-    } else {
-        // Placed by column rather than by a backspace, which terminals treat
-        // differently on the last column.
-        emit("\x1b[" + std::to_string(last.columnBefore + 1) + "G\x1b[K");
+namespace {
+
+// Where the text after a line start stands on a screen `width` columns wide
+// that wraps by itself: how many rows down the cursor is after `columns`
+// characters. After a full row the cursor waits on its last column until the
+// next character comes.
+int rowOfCursor(int columns, int width) {
+    return columns == 0 ? 0 : (columns - 1) / width;
+}
+
+} // namespace
+
+void KeyboardConsole::rewriteEntry(std::string text) {
+    // Everything from the row on which the entry starts is written again;
+    // where that row is depends on how the screen wrapped what stands before
+    // the cursor, which is counted here at the screen's width.
+    const int width = std::max(1, screenWidth());
+    const int rowsPerLine = rowOfCursor(WIDTH, width) + 1;
+    int lines = 0;
+    int column = entry_.startColumn;
+    for (std::size_t i = 0; i < entry_.characters; ++i) {
+        if (column >= WIDTH) {
+            ++lines;
+            column = 0;
+        }
+        ++column;
     }
-    column_ = last.columnBefore;
+    const int startRow = rowOfCursor(entry_.startColumn, width);
+    const int up = lines * rowsPerLine + rowOfCursor(column, width) - startRow;
+    std::string moves = up > 0 ? "\x1b[" + std::to_string(up) + "A" : "";
+    moves += "\r\x1b[J";
+    write(moves);
+
+    const auto head = prefixBytes(entry_.lineBefore, static_cast<std::size_t>(startRow * width));
+    line_ = entry_.lineBefore.substr(0, head);
+    column_ = static_cast<int>(characterCount(line_));
+    writeWrapped(std::string_view(entry_.lineBefore).substr(head));
+    entry_.text = std::move(text);
+    entry_.characters = characterCount(entry_.text);
+    writeWrapped(entry_.text);
+}
+
+void KeyboardConsole::showAgain() {
+    // The shell has left the cursor at the start of an empty line; should
+    // anything stand there, it goes.
+    write("\r\x1b[K");
+    const std::string before = entry_.open ? entry_.lineBefore : line_;
+    line_.clear();
+    column_ = 0;
+    writeWrapped(before);
+    if (entry_.open) {
+        writeWrapped(entry_.text);
+    }
+    flush();
 }
 
 std::optional<std::string> KeyboardConsole::readEntry() {
-    std::string entry;
-    std::vector<Echoed> echoed;
+    entry_ = Entry{true, {}, 0, line_, column_};
+    struct Closing {
+        Entry& entry;
+        ~Closing() { entry.open = false; }
+    } closing{entry_};
     for (;;) {
         flush();
         const auto key = keys_.nextKey();
@@ -185,22 +243,25 @@ std::optional<std::string> KeyboardConsole::readEntry() {
             interrupt();
         }
         if (*key == CTRL_D) {
-            if (entry.empty()) {
+            if (entry_.text.empty()) {
                 return std::nullopt;
             }
         } else if (*key == "\r" || *key == "\n") {
-            return entry;
+            return entry_.text;
         } else if (*key == "\x7f" || *key == "\b" || *key == "\x1b[D" || *key == "\x1bOD") {
-            if (!echoed.empty()) {
-                eraseLast(entry, echoed);
+            if (!entry_.text.empty()) {
+                rewriteEntry(
+                    entry_.text.substr(0, prefixBytes(entry_.text, entry_.characters - 1)));
             }
         } else if (*key == ESC) {
-            while (!echoed.empty()) {
-                eraseLast(entry, echoed);
+            if (!entry_.text.empty()) {
+                rewriteEntry({});
             }
-        } else if (isPrintableKey(*key) && echoed.size() < MAX_ENTRY) {
-            echoed.push_back({key->size(), column_});
-            entry += *key;
+        } else if ((isPrintableKey(*key) || *key == TAB) && entry_.characters < MAX_ENTRY) {
+            // The parser cuts words at blanks alone, so a tab stays in the
+            // entry as typed; it shows as a blank.
+            entry_.text += *key;
+            ++entry_.characters;
             writeWrapped(*key);
         }
     }
@@ -229,128 +290,16 @@ void KeyboardConsole::wait(int shortPauses) {
     }
 }
 
-namespace {
-
-// The terminal's own settings, kept where a signal handler can reach them.
-struct termios savedSettings;
-volatile std::sig_atomic_t rawMode = 0;
-
-constexpr int HANDLED_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-struct sigaction previousActions[std::size(HANDLED_SIGNALS)];
-std::terminate_handler previousTerminate = nullptr;
-
-// Only async-signal-safe calls, since a signal handler restores through it.
-void restoreTerminal(int when = TCSADRAIN) {
-    if (rawMode) {
-        tcsetattr(STDIN_FILENO, when, &savedSettings);
-        rawMode = 0;
-    }
-}
-
-extern "C" void restoreAndRaise(int signal) {
-    // SA_RESETHAND has already put the default action back, so the raise
-    // ends the program the usual way.
-    restoreTerminal(TCSANOW);
-    raise(signal);
-}
-
-[[noreturn]] void restoreAndTerminate() {
-    restoreTerminal();
-    if (previousTerminate != nullptr) {
-        previousTerminate();
-    }
-    std::abort();
-}
-
-// The keyboard of fd 0, read through a small buffer.
-class DescriptorSource : public ByteSource {
-public:
-    explicit DescriptorSource(int fd) : fd_(fd) {}
-
-    int nextByte(std::optional<Clock::time_point> deadline) override {
-        if (next_ < filled_) {
-            return buffer_[next_++];
-        }
-        if (ended_) {
-            return END;
-        }
-        for (;;) {
-            int timeout = -1;
-            if (deadline) {
-                const auto left =
-                    std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
-                timeout = static_cast<int>(std::max<long long>(left.count(), 0));
-            }
-            pollfd request{fd_, POLLIN, 0};
-            const int ready = poll(&request, 1, timeout);
-            if (ready < 0 && errno == EINTR) {
-                continue;
-            }
-            if (ready == 0) {
-                return TIMEOUT;
-            }
-            const ssize_t count = ready < 0 ? -1 : read(fd_, buffer_, sizeof buffer_);
-            if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
-                continue;
-            }
-            if (count <= 0) {
-                // A hung-up or closed terminal is the end of input like Ctrl-D.
-                ended_ = true;
-                return END;
-            }
-            filled_ = static_cast<std::size_t>(count);
-            next_ = 1;
-            return buffer_[0];
-        }
-    }
-
-private:
-    int fd_;
-    unsigned char buffer_[64] = {};
-    std::size_t filled_ = 0;
-    std::size_t next_ = 0;
-    bool ended_ = false;
-};
-
-} // namespace
-
 TerminalConsole::TerminalConsole()
-    : KeyboardConsole(std::make_unique<DescriptorSource>(STDIN_FILENO)) {
-    if (tcgetattr(STDIN_FILENO, &savedSettings) != 0) {
-        return;
-    }
-    struct termios raw = savedSettings;
-    // Every key reaches us as typed, Ctrl-C and Ctrl-D included, and nothing
-    // is echoed but what the line editor writes; output keeps its CR LF.
-    raw.c_iflag &=
-        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_oflag |= OPOST | ONLCR;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-
-    struct sigaction action {};
-    action.sa_handler = restoreAndRaise;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    for (std::size_t i = 0; i < std::size(HANDLED_SIGNALS); ++i) {
-        sigaction(HANDLED_SIGNALS[i], &action, &previousActions[i]);
-    }
-    previousTerminate = std::set_terminate(restoreAndTerminate);
-
-    rawMode = 1;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
-        rawMode = 0;
-    }
+    : KeyboardConsole(std::make_unique<DescriptorSource>(STDIN_FILENO, terminal::open().notesFd,
+                                                         [this] { return attendToSignals(); })) {
+    keyboard_ = &static_cast<DescriptorSource&>(source());
+    terminal::enterRawMode();
 }
 
 TerminalConsole::~TerminalConsole() {
     flush();
-    restoreTerminal();
-    std::set_terminate(previousTerminate);
-    for (std::size_t i = 0; i < std::size(HANDLED_SIGNALS); ++i) {
-        sigaction(HANDLED_SIGNALS[i], &previousActions[i], nullptr);
-    }
+    terminal::close();
 }
 
 void TerminalConsole::flush() {
@@ -359,10 +308,67 @@ void TerminalConsole::flush() {
     output_.clear();
 }
 
+ByteSource::Clock::duration TerminalConsole::attendToSignals() {
+    ByteSource::Clock::duration stopped{};
+    bool resumed = false;
+    for (auto notes = terminal::takeNotes(); notes.any(); notes = terminal::takeNotes()) {
+        if (notes.stop) {
+            flush();
+            stopped += terminal::stopProgram();
+            // Back in raw mode even when the system refused to stop us.
+            terminal::enterRawMode();
+        }
+        if (notes.resumed) {
+            resumed = true;
+            terminal::enterRawMode();
+        }
+    }
+    if (resumed) {
+        showAgain();
+    }
+    return stopped;
+}
+
+int TerminalConsole::screenWidth() const {
+    // Asked anew each time rather than kept from the last SIGWINCH: the
+    // screen has rewrapped by the time the signal comes, and a key pressed
+    // meanwhile must be erased at the new width already.
+    const int width = terminal::windowWidth();
+    return width > 0 ? width : WIDTH;
+}
+
+void TerminalConsole::clearScreen() {
+    if (!windowChecked_) {
+        windowChecked_ = true;
+        askForWideWindow();
+    }
+    KeyboardConsole::clearScreen();
+}
+
+void TerminalConsole::askForWideWindow() {
+    if (screenWidth() >= WIDTH) {
+        return;
+    }
+    // Short lines, so that even a narrow window shows them whole.
+    printText("La finestra è troppo stretta:");
+    newLine();
+    printText("allargala ad almeno 80 colonne,");
+    newLine();
+    printText("o premi un tasto per giocare lo stesso.");
+    flush();
+    while (screenWidth() < WIDTH) {
+        if (keyboard_->waitForByte()) {
+            // The key only says to go on: it answers nothing else.
+            readKey();
+            return;
+        }
+    }
+}
+
 std::optional<std::string> TerminalConsole::readEntry() {
     auto entry = KeyboardConsole::readEntry();
     if (!entry) {
-        restoreTerminal();
+        terminal::restoreSettings();
     }
     return entry;
 }
@@ -370,7 +376,7 @@ std::optional<std::string> TerminalConsole::readEntry() {
 std::optional<std::string> TerminalConsole::readKeyPress() {
     auto key = KeyboardConsole::readKeyPress();
     if (!key) {
-        restoreTerminal();
+        terminal::restoreSettings();
     }
     return key;
 }
