@@ -58,7 +58,7 @@ public:
 
 WebConsole::WebConsole() : KeyboardConsole(std::make_unique<WidgetSource>()) {}
 
-void WebConsole::emit(std::string_view bytes) {
+void WebConsole::write(std::string_view bytes) {
     for (const char c : bytes) {
         if (c == '\n') {
             output_ += '\r';

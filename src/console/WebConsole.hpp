@@ -20,7 +20,7 @@ public:
 
 protected:
     // Lines end the way a terminal's output processing would end them.
-    void emit(std::string_view bytes) override;
+    void write(std::string_view bytes) override;
     void flush() override;
 
 private:
