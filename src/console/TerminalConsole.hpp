@@ -104,13 +104,9 @@ public:
     TerminalConsole& operator=(const TerminalConsole&) = delete;
 
 protected:
-    void emit(std::string_view bytes) override { output_ += bytes; }
     void flush() override;
     std::optional<std::string> readEntry() override;
     std::optional<std::string> readKeyPress() override;
-
-private:
-    std::string output_;
 };
 
 } // namespace bosco
