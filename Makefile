@@ -1,7 +1,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all play test clean
+.PHONY: all play test footprint clean
 
 all: $(BUILD_DIR)/bosco
 
@@ -17,6 +17,11 @@ play: $(BUILD_DIR)/bosco
 test: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The whole-process figures (instructions, memory, size, pause) against their
+# targets; needs valgrind, GNU time and python3.
+footprint:
+	BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) scripts/footprint
 
 clean:
 	rm -rf $(BUILD_DIR)
