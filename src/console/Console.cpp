@@ -200,25 +200,25 @@ void Console::endOfInput() {
     endProgram(0);
 }
 
+// The end of input is left to after the read's result has gone out of scope:
+// nothing is then left for the unwinding to clean up on the way out.
 std::string Console::inputLine(std::string_view prompt) {
     printText(prompt);
     printText("? ");
     flush();
-    auto entry = readEntry();
-    if (!entry) {
-        endOfInput();
+    if (const auto entry = readEntry()) {
+        newLine();
+        return firstField(*entry);
     }
-    newLine();
-    return firstField(*entry);
+    endOfInput();
 }
 
 std::string Console::readKey() {
     flush();
-    auto key = readKeyPress();
-    if (!key) {
-        endOfInput();
+    if (auto key = readKeyPress()) {
+        return std::move(*key);
     }
-    return *key;
+    endOfInput();
 }
 
 void Console::pause(int shortPauses) {
