@@ -23,6 +23,10 @@ struct ProgramEnd {
 class OutputBuffer {
 public:
     void append(std::string_view bytes) {
+        // An empty text may have no bytes to point at, nor the buffer yet.
+        if (bytes.empty()) {
+            return;
+        }
         if (bytes.size() > capacity_ - size_) {
             grow(bytes.size());
         }
