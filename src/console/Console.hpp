@@ -82,8 +82,14 @@ public:
 
 protected:
     // Raw bytes to the screen; the column is kept by the callers above. They
-    // gather in output_ until the next flush, so a screenful costs one write.
-    virtual void emit(std::string_view bytes) { output_.append(bytes); }
+    // gather in output_ until the next flush, so a screenful costs one write,
+    // unless the console writes through.
+    virtual void emit(std::string_view bytes) {
+        output_.append(bytes);
+        if (writeThrough_) {
+            flush();
+        }
+    }
     // Hands the gathered output to the screen: before every wait for a key, a
     // line or a pause, and at the end.
     virtual void flush() {}
@@ -101,6 +107,10 @@ protected:
 
     int column_ = 0;
     OutputBuffer output_;
+    // Set by a console whose reader looks at the output between one call and
+    // the next, as a caller holding a stream does: every text is flushed as
+    // it comes.
+    bool writeThrough_ = false;
 
 private:
     [[noreturn]] void endOfInput();

@@ -32,17 +32,12 @@ public:
 PipeConsole::PipeConsole() : PipeConsole(std::make_unique<DescriptorChannel>(), false) {}
 
 PipeConsole::PipeConsole(std::unique_ptr<PipeChannel> channel, bool writeThrough)
-    : channel_(std::move(channel)), writeThrough_(writeThrough) {}
+    : channel_(std::move(channel)) {
+    writeThrough_ = writeThrough;
+}
 
 PipeConsole::~PipeConsole() {
     flush();
-}
-
-void PipeConsole::emit(std::string_view bytes) {
-    output_.append(bytes);
-    if (writeThrough_) {
-        flush();
-    }
 }
 
 void PipeConsole::flush() {

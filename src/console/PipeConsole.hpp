@@ -32,7 +32,6 @@ public:
     void clearScreen() override;
 
 protected:
-    void emit(std::string_view bytes) override;
     void flush() override;
     std::optional<std::string> nextLine() override;
     void wait(int shortPauses) override;
@@ -41,7 +40,6 @@ private:
     PipeConsole(std::unique_ptr<PipeChannel> channel, bool writeThrough);
 
     std::unique_ptr<PipeChannel> channel_;
-    bool writeThrough_;
     char input_[4096];
     std::size_t next_ = 0;
     std::size_t filled_ = 0;
