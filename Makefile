@@ -1,7 +1,8 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all play test clean package install web serve test-web measure-web
+.PHONY: all play test clean package install footprint web serve test-web measure-web
+
 
 all: $(BUILD_DIR)/bosco
 
@@ -27,6 +28,11 @@ PREFIX ?= /usr/local
 install: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) --target bosco bosco_docs -j $(JOBS)
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The whole-process figures (instructions, memory, size, pause) against their
+# targets; needs valgrind, GNU time and python3.
+footprint:
+	BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) scripts/footprint
 
 clean:
 	rm -rf $(BUILD_DIR) build-web

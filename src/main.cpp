@@ -1,9 +1,24 @@
+#include "console/FileServices.hpp"
 #include "console/OpenConsole.hpp"
 #include "interpreter/TurnLoop.hpp"
 #include "world/World.hpp"
 
 #include <exception>
-#include <iostream>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+void report(std::string_view what, const char* detail) {
+    std::string line = "bosco: ";
+    line += what;
+    line += detail;
+    line += '\n';
+    bosco::writeAll(STDERR_FILENO, line);
+}
+
+} // namespace
 
 int main() {
     auto console = bosco::openConsole();
@@ -17,10 +32,10 @@ int main() {
     } catch (const bosco::WorldTextError& error) {
         console->newLine();
         console.reset(); // the terminal gets its settings back before the report
-        std::cerr << "bosco: the built-in world text is defective: " << error.what() << '\n';
+        report("the built-in world text is defective: ", error.what());
     } catch (const std::exception& error) {
         console.reset();
-        std::cerr << "bosco: " << error.what() << '\n';
+        report("", error.what());
     }
     return 1;
 }

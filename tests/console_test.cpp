@@ -148,6 +148,44 @@ TEST(PipeConsole, EndOfInputEndsTheLineAndTheProgram) {
     EXPECT_THROW(console.readKey(), ProgramEnd);
 }
 
+TEST(PipeConsole, DropsControlCharactersOfBothRangesFromALine) {
+    struct Case {
+        std::string typed;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"a\x01"
+         "b\x1b[Ac\x7f",
+         "ab[Ac"},
+        {"no\xc2\x85rd\xc2\x9f", "nord"},
+        {"\xc2\x80\xc2\x9f\xc2\xa0\xc3\xa8\t", "\xc2\xa0\xc3\xa8\t"},
+        // What is left when one control goes must not make up another.
+        {"x\xc2\x01\x85y", "xy"},
+        {"x\xc2\xc2\x85\x85y", "xy"},
+        {"p\xc4\x80q", "p\xc4\x80q"},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.typed + "\r\n");
+        std::ostringstream out;
+        PipeConsole console(in, out);
+        EXPECT_EQ(console.inputLine(""), c.kept) << c.typed;
+        EXPECT_EQ(out.str(), "? " + c.kept + "\n") << c.typed;
+    }
+}
+
+TEST(PipeConsole, ReadsLinesOfAnyLengthAndALastOneWithoutItsEnd) {
+    // Longer than any block the console reads at once.
+    const std::string longLine = repeat("a", 9000);
+    std::istringstream in("uno\n" + longLine + "\r\n\nultima");
+    std::ostringstream out;
+    PipeConsole console(in, out);
+    EXPECT_EQ(console.inputLine(""), "uno");
+    EXPECT_EQ(console.inputLine(""), repeat("a", 255));
+    EXPECT_EQ(console.inputLine(""), "");
+    EXPECT_EQ(console.inputLine(""), "ultima");
+    EXPECT_THROW(console.inputLine(""), ProgramEnd);
+}
+
 TEST(Dialogue, WaitForSpaceIgnoresEveryOtherKey) {
     ScriptedConsole console({"", "x", "\x1b[A", " "});
     console.printText("E in fretta.");

@@ -1,11 +1,26 @@
 #include "console/Console.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <thread>
 
 namespace bosco {
 
 void endProgram(int status) {
     throw ProgramEnd{status};
+}
+
+void OutputBuffer::grow(std::size_t more) {
+    // Room for a whole screen at the first text, doubled when outgrown.
+    const std::size_t capacity = std::max({std::size_t{4096}, capacity_ * 2, size_ + more});
+    // Left uninitialised: every byte is written before it is read.
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (size_ > 0) {
+        std::memcpy(data.get(), data_.get(), size_);
+    }
+    data_ = std::move(data);
+    capacity_ = capacity;
 }
 
 std::size_t utf8Length(unsigned char lead) {
@@ -72,37 +87,106 @@ void Console::breakLine() {
     column_ = 0;
 }
 
+namespace {
+
+// How many of the first `limit` bytes are ASCII, looked at eight at a time:
+// nearly all the game's text is, and every ASCII byte is one column.
+std::size_t asciiPrefix(const char* text, std::size_t limit) {
+    constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
+    std::size_t count = 0;
+    while (count + 8 <= limit) {
+        std::uint64_t word;
+        std::memcpy(&word, text + count, 8);
+        if ((word & HIGH_BITS) != 0) {
+            break;
+        }
+        count += 8;
+    }
+    while (count < limit && static_cast<unsigned char>(text[count]) < 0x80) {
+        ++count;
+    }
+    return count;
+}
+
+// Whether the text is all ASCII; a tail shorter than a word is looked at as
+// the last eight bytes, overlapping the words before it.
+bool isAscii(std::string_view text) {
+    constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
+    const std::size_t size = text.size();
+    if (size < 8) {
+        return asciiPrefix(text.data(), size) == size;
+    }
+    std::uint64_t word;
+    for (std::size_t at = 0; at + 8 < size; at += 8) {
+        std::memcpy(&word, text.data() + at, 8);
+        if ((word & HIGH_BITS) != 0) {
+            return false;
+        }
+    }
+    std::memcpy(&word, text.data() + size - 8, 8);
+    return (word & HIGH_BITS) == 0;
+}
+
+} // namespace
+
 void Console::writeWrapped(std::string_view text) {
     while (!text.empty()) {
         if (column_ >= WIDTH) {
             breakLine();
         }
-        const auto bytes = characterBytes(text);
+        // The longest stretch that fits the rest of the line.
+        std::size_t bytes = 0;
+        while (column_ < WIDTH && bytes < text.size()) {
+            const std::size_t limit =
+                std::min(text.size() - bytes, static_cast<std::size_t>(WIDTH - column_));
+            const std::size_t ascii = asciiPrefix(text.data() + bytes, limit);
+            bytes += ascii;
+            column_ += static_cast<int>(ascii);
+            if (ascii < limit) {
+                bytes += characterBytes(text.substr(bytes));
+                ++column_;
+            }
+        }
         emit(text.substr(0, bytes));
         text.remove_prefix(bytes);
-        ++column_;
     }
 }
 
 void Console::printText(std::string_view text) {
-    const auto length = characterCount(text);
-    if (length > static_cast<std::size_t>(WIDTH - column_) && length <= WIDTH) {
-        breakLine();
+    const auto room = static_cast<std::size_t>(WIDTH - column_);
+    // Most texts are short ASCII that fits the rest of the line.
+    if (text.size() <= room && isAscii(text)) {
+        if (!text.empty()) {
+            emit(text);
+            column_ += static_cast<int>(text.size());
+        }
+        return;
+    }
+    // A text has no more characters than bytes, so one that fits in bytes
+    // needs no counting.
+    if (text.size() > room) {
+        const auto length = characterCount(text);
+        if (length > room && length <= WIDTH) {
+            breakLine();
+        }
     }
     writeWrapped(text);
 }
 
 void Console::printNumber(long value) {
-    std::string text = value < 0 ? "-" : " ";
-    // Built from the magnitude digit by digit so the smallest long is safe too.
-    std::string digits;
+    // Filled from the end, digit by digit from the magnitude, so the smallest
+    // long is safe too.
+    char text[24];
+    char* start = text + sizeof text;
+    *--start = ' ';
     unsigned long magnitude =
         value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
     do {
-        digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
+        *--start = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    printText(text + digits + " ");
+    *--start = value < 0 ? '-' : ' ';
+    printText(std::string_view(start, static_cast<std::size_t>(text + sizeof text - start)));
 }
 
 void Console::newLine() {
@@ -117,25 +201,25 @@ void Console::endOfInput() {
     endProgram(0);
 }
 
+// The end of input is left to after the read's result has gone out of scope:
+// nothing is then left for the unwinding to clean up on the way out.
 std::string Console::inputLine(std::string_view prompt) {
     printText(prompt);
     printText("? ");
     flush();
-    auto entry = readEntry();
-    if (!entry) {
-        endOfInput();
+    if (const auto entry = readEntry()) {
+        newLine();
+        return firstField(*entry);
     }
-    newLine();
-    return firstField(*entry);
+    endOfInput();
 }
 
 std::string Console::readKey() {
     flush();
-    auto key = readKeyPress();
-    if (!key) {
-        endOfInput();
+    if (auto key = readKeyPress()) {
+        return std::move(*key);
     }
-    return *key;
+    endOfInput();
 }
 
 void Console::pause(int shortPauses) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +16,35 @@ struct ProgramEnd {
 };
 
 [[noreturn]] void endProgram(int status = 0);
+
+// The bytes gathered between two writes to the screen. It grows to the
+// largest stretch between two flushes and keeps that room, so a long game
+// allocates nothing more; appending is a bounds check and a copy.
+class OutputBuffer {
+public:
+    void append(std::string_view bytes) {
+        // An empty text may have no bytes to point at, nor the buffer yet.
+        if (bytes.empty()) {
+            return;
+        }
+        if (bytes.size() > capacity_ - size_) {
+            grow(bytes.size());
+        }
+        std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
+        size_ += bytes.size();
+    }
+    void clear() { size_ = 0; }
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    operator std::string_view() const { return {data_.get(), size_}; }
+
+private:
+    void grow(std::size_t more);
+
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
 
 // The console every part of the game writes to and reads from. The 80-column
 // line rule, the echo of typed text and the first-field rule live here once;
@@ -54,8 +85,17 @@ public:
     int column() const { return column_; }
 
 protected:
-    // Raw bytes to the screen; the column is kept by the callers above.
-    virtual void emit(std::string_view bytes) = 0;
+    // Raw bytes to the screen; the column is kept by the callers above. They
+    // gather in output_ until the next flush, so a screenful costs one write,
+    // unless the console writes through.
+    virtual void emit(std::string_view bytes) {
+        output_.append(bytes);
+        if (writeThrough_) {
+            flush();
+        }
+    }
+    // Hands the gathered output to the screen: before every wait for a key, a
+    // line or a pause, and at the end.
     virtual void flush() {}
     // Reads one entry and echoes it (through echo() or its own editing);
     // the line end after it is written by inputLine. nullopt: end of input.
@@ -64,12 +104,17 @@ protected:
     // Waits `shortPauses` (at least one) short pauses.
     virtual void wait(int shortPauses) = 0;
 
-    // Writes typed or printed text from the cursor, one character at a
-    // time, breaking the line after the 80th column.
+    // Writes typed or printed text from the cursor, breaking the line after
+    // the 80th column; each stretch that fits its line goes out in one piece.
     void writeWrapped(std::string_view text);
     void breakLine();
 
     int column_ = 0;
+    OutputBuffer output_;
+    // Set by a console whose reader looks at the output between one call and
+    // the next, as a caller holding a stream does: every text is flushed as
+    // it comes.
+    bool writeThrough_ = false;
 
 private:
     [[noreturn]] void endOfInput();

@@ -7,7 +7,9 @@ std::optional<std::string> LineConsole::readEntry() {
     if (!line) {
         return std::nullopt;
     }
-    line->resize(prefixBytes(*line, MAX_ENTRY));
+    if (line->size() > MAX_ENTRY) {
+        line->resize(prefixBytes(*line, MAX_ENTRY));
+    }
     writeWrapped(*line);
     return line;
 }

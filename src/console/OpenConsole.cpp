@@ -6,8 +6,6 @@
 #include "console/WebConsole.hpp"
 #endif
 
-#include <iostream>
-
 #include <unistd.h>
 
 namespace bosco {
@@ -19,8 +17,7 @@ std::unique_ptr<Console> openConsole() {
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
         return std::make_unique<TerminalConsole>();
     }
-    std::ios::sync_with_stdio(false);
-    return std::make_unique<PipeConsole>(std::cin, std::cout);
+    return std::make_unique<PipeConsole>();
 }
 
 } // namespace bosco

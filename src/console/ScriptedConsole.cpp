@@ -3,13 +3,13 @@
 namespace bosco {
 
 std::string ScriptedConsole::takeOutput() {
-    auto recent = output_.substr(taken_);
-    taken_ = output_.size();
+    auto recent = transcript_.substr(taken_);
+    taken_ = transcript_.size();
     return recent;
 }
 
 void ScriptedConsole::clearScreen() {
-    clears_.push_back(output_.size());
+    clears_.push_back(transcript_.size());
     column_ = 0;
 }
 
@@ -23,7 +23,7 @@ std::optional<std::string> ScriptedConsole::nextLine() {
 }
 
 void ScriptedConsole::wait(int shortPauses) {
-    pauses_.push_back({output_.size(), shortPauses});
+    pauses_.push_back({transcript_.size(), shortPauses});
 }
 
 } // namespace bosco

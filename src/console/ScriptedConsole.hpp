@@ -23,7 +23,7 @@ public:
     void addInput(std::string line) { input_.push_back(std::move(line)); }
     std::size_t pendingInput() const { return input_.size(); }
 
-    const std::string& output() const { return output_; }
+    const std::string& output() const { return transcript_; }
     // The output written since the last call.
     std::string takeOutput();
     const std::vector<Pause>& pauses() const { return pauses_; }
@@ -33,13 +33,13 @@ public:
     void clearScreen() override;
 
 protected:
-    void emit(std::string_view bytes) override { output_ += bytes; }
+    void emit(std::string_view bytes) override { transcript_ += bytes; }
     std::optional<std::string> nextLine() override;
     void wait(int shortPauses) override;
 
 private:
     std::deque<std::string> input_;
-    std::string output_;
+    std::string transcript_;
     std::size_t taken_ = 0;
     std::vector<Pause> pauses_;
     std::vector<std::size_t> clears_;

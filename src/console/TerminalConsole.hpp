@@ -140,7 +140,7 @@ public:
     void clearScreen() override;
 
 protected:
-    void write(std::string_view bytes) override { output_ += bytes; }
+    void write(std::string_view bytes) override { output_.append(bytes); }
     void flush() override;
     int screenWidth() const override;
     std::optional<std::string> readEntry() override;
@@ -152,7 +152,6 @@ private:
 
     DescriptorSource* keyboard_ = nullptr;
     bool windowChecked_ = false;
-    std::string output_;
 };
 
 } // namespace bosco

@@ -59,17 +59,18 @@ public:
 WebConsole::WebConsole() : KeyboardConsole(std::make_unique<WidgetSource>()) {}
 
 void WebConsole::write(std::string_view bytes) {
-    for (const char c : bytes) {
-        if (c == '\n') {
-            output_ += '\r';
-        }
-        output_ += c;
+    for (auto end = bytes.find('\n'); end != std::string_view::npos; end = bytes.find('\n')) {
+        output_.append(bytes.substr(0, end));
+        output_.append("\r\n");
+        bytes.remove_prefix(end + 1);
     }
+    output_.append(bytes);
 }
 
 void WebConsole::flush() {
     if (!output_.empty()) {
-        writeToScreen(output_.data(), output_.size());
+        const std::string_view bytes = output_;
+        writeToScreen(bytes.data(), bytes.size());
         output_.clear();
     }
 }

@@ -2,8 +2,6 @@
 
 #include "console/TerminalConsole.hpp"
 
-#include <string>
-
 namespace bosco {
 
 // The page's terminal widget: the same keyboard console as in a terminal,
@@ -22,9 +20,6 @@ protected:
     // Lines end the way a terminal's output processing would end them.
     void write(std::string_view bytes) override;
     void flush() override;
-
-private:
-    std::string output_;
 };
 
 } // namespace bosco
