@@ -85,6 +85,9 @@ TEST(WorldLoader, RejectsADefectiveText) {
         {"a location beyond 98", worldText("FD", "FM", "FA", "\"x\",1,99\rFO"), "range"},
         {"a rule key beyond 32 bits", worldText("FD", "FM", "99999999999,1\rFA"), "range"},
         {"exits too short", worldText("FD", "\"a\",\"0200\"\rFM"), "exits"},
+        {"exits of 11 digits", worldText("FD", "\"a\",\"00000000000\"\rFM"), "exits"},
+        {"exits of 13 digits", worldText("FD", "\"a\",\"0000000000000\"\rFM"), "exits"},
+        {"exits with a letter", worldText("FD", "\"a\",\"00000000000A\"\rFM"), "exits"},
         {"an exit to no room", worldText("FD", "\"a\",\"020000000000\"\rFM"), "room 2"},
     };
     for (const auto& c : cases) {
@@ -94,6 +97,27 @@ TEST(WorldLoader, RejectsADefectiveText) {
         } catch (const WorldTextError& error) {
             EXPECT_NE(std::string(error.what()).find(c.mentions), std::string::npos)
                 << c.name << ": " << error.what();
+        }
+    }
+}
+
+TEST(WorldLoader, ARoomsDefectIsReportedAtTheLineOfItsRow) {
+    const struct {
+        const char* name;
+        std::string rooms;
+        const char* message;
+    } cases[] = {
+        {"bad exits", "\"a\",\"000000000000\"\r\"b\"\r\"01000000000\"\r\"c\",\"000000000000\"\rFM",
+         "line 3: room 2: the exits \"01000000000\" are not six two-digit room numbers"},
+        {"an exit to no room", "\"a\",\"000000000000\"\r\"b\",\"000003000000\"\rFM",
+         "line 3: room 2: an exit leads to room 3, which does not exist"},
+    };
+    for (const auto& c : cases) {
+        try {
+            readWorld(worldText("FD", c.rooms, "100,1\r200,1\rFA", "\"x\",1,1\rFO"));
+            ADD_FAILURE() << c.name << ": read without complaint";
+        } catch (const WorldTextError& error) {
+            EXPECT_STREQ(error.what(), c.message) << c.name;
         }
     }
 }
