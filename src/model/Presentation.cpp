@@ -16,10 +16,12 @@ void describeRoom(Game& game) {
 
 bool listObjects(Game& game, int listLocation, std::string_view listPrefix) {
     bool listed = false;
-    for (int object = 1; object <= game.world.objectCount(); ++object) {
-        if (std::abs(game.state.location(object)) == listLocation) {
+    const auto& objects = game.world.objects;
+    const auto& locations = game.state.locations;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (std::abs(locations[i]) == listLocation) {
             game.console.printText(listPrefix);
-            game.console.printText(game.world.object(object).description);
+            game.console.printText(objects[i].description);
             game.console.printText(".");
             game.console.newLine();
             listed = true;
