@@ -40,8 +40,13 @@ int lookupWord(const World& world, std::string_view word) {
     while (low <= high) {
         const int mid = (low + high) / 2;
         const auto& entry = words[mid];
+        // Most probes are settled by the first byte, without a call to
+        // compare the rest.
         // string_view compares bytes as unsigned values, a proper prefix first.
-        const int order = word.compare(entry.word);
+        const int order =
+            !word.empty() && word[0] != entry.word[0]
+                ? static_cast<unsigned char>(word[0]) - static_cast<unsigned char>(entry.word[0])
+                : word.compare(entry.word);
         if (order == 0) {
             return entry.code;
         }

@@ -16,9 +16,10 @@ void describeRoom(Game& game) {
 
 bool listObjects(Game& game, int listLocation, std::string_view listPrefix) {
     bool listed = false;
-    const auto& objects = game.world.objects;
-    const auto& locations = game.state.locations;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
+    const auto* const objects = game.world.objects.data();
+    const auto* const locations = game.state.locations.data();
+    const std::size_t count = game.world.objects.size();
+    for (std::size_t i = 0; i < count; ++i) {
         if (std::abs(locations[i]) == listLocation) {
             game.console.printText(listPrefix);
             game.console.printText(objects[i].description);
