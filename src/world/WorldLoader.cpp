@@ -2,6 +2,8 @@
 
 #include <array>
 #include <limits>
+#include <memory>
+#include <string>
 
 namespace bosco {
 
@@ -85,18 +87,30 @@ public:
     // it is, for the general reading.
     bool plainNumber(long low, long high, long& value) {
         const char* c = next_;
-        const bool negative = c != end_ && *c == '-';
-        c += negative ? 1 : 0;
-        const char* const digits = c;
-        long magnitude = 0;
-        while (c != end_ && c - digits < 9 && *c >= '0' && *c <= '9') {
-            magnitude = magnitude * 10 + (*c - '0');
-            ++c;
-        }
-        if (c == digits || (c != end_ && !ends(*c, ENDS_ITEM))) {
+        if (c == end_) {
             return false;
         }
-        value = negative ? -magnitude : magnitude;
+        const bool negative = *c == '-';
+        c += negative ? 1 : 0;
+        const char* const digits = c;
+        unsigned long magnitude = 0;
+        if (c < watchedFrom_) {
+            // A line end is no digit: the run stops before the end of the text.
+            while (isDigit(*c)) {
+                magnitude = magnitude * 10 + static_cast<unsigned char>(*c - '0');
+                ++c;
+            }
+        } else {
+            while (c != end_ && isDigit(*c)) {
+                magnitude = magnitude * 10 + static_cast<unsigned char>(*c - '0');
+                ++c;
+            }
+        }
+        // Nine digits at most, so the sum above has not wrapped.
+        if (c == digits || c - digits > 9 || (c != end_ && !ends(*c, ENDS_ITEM))) {
+            return false;
+        }
+        value = negative ? -static_cast<long>(magnitude) : static_cast<long>(magnitude);
         if (value < low || value > high) {
             return false;
         }
@@ -192,6 +206,8 @@ private:
         return classes;
     }();
 
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
     static bool ends(char c, unsigned char characterClass) {
         return (CHARACTER_CLASS[static_cast<unsigned char>(c)] & characterClass) != 0;
     }
@@ -281,8 +297,11 @@ int Room::exit(int direction) const {
 }
 
 World readWorld(std::string_view text) {
-    ItemReader reader(text);
     World world;
+    auto copy = std::make_shared_for_overwrite<char[]>(text.size());
+    text.copy(copy.get(), text.size());
+    ItemReader reader({copy.get(), text.size()});
+    world.text = std::move(copy);
     world.vocabulary.reserve(MAX_WORDS);
     world.rooms.reserve(MAX_ROOMS);
     world.rules.reserve(MAX_RULES);
@@ -294,7 +313,7 @@ World readWorld(std::string_view text) {
             break;
         }
         const auto code = reader.number("a word code", INT16_LOW, INT16_HIGH);
-        world.vocabulary.push_back({std::string(word), static_cast<int>(code)});
+        world.vocabulary.push_back({word, static_cast<int>(code)});
     }
 
     // An exit can only be checked against the count of rooms once the
@@ -312,7 +331,7 @@ World readWorld(std::string_view text) {
                              quotedText(exits) + " are not six two-digit room numbers");
         }
         roomLines[world.rooms.size()] = line;
-        world.rooms.push_back({std::string(description), std::string(exits)});
+        world.rooms.push_back({description, exits});
     }
     for (int n = 1; n <= world.roomCount(); ++n) {
         for (int direction = 1; direction <= LAST_DIRECTION; ++direction) {
@@ -349,7 +368,7 @@ World readWorld(std::string_view text) {
         const auto noun = reader.number("a noun code", INT16_LOW, INT16_HIGH);
         const auto location = reader.number("a location", OUT_OF_PLAY, MAX_ROOMS);
         world.objects.push_back(
-            {std::string(description), static_cast<int>(noun), static_cast<Location>(location)});
+            {description, static_cast<int>(noun), static_cast<Location>(location)});
     }
     return world;
 }
@@ -358,7 +377,7 @@ bool checkTableOrder(const World& world, Console& console) {
     bool inOrder = true;
     const auto& words = world.vocabulary;
     for (std::size_t i = 1; i < words.size(); ++i) {
-        // std::string compares bytes as unsigned values, a proper prefix first.
+        // string_view compares bytes as unsigned values, a proper prefix first.
         if (!(words[i].word > words[i - 1].word)) {
             console.printText("Errore: ");
             console.printText(words[i].word);
