@@ -8,6 +8,18 @@ bool isSeparator(char c) {
     return c == ' ' || c == '\'';
 }
 
+// Bytes compared as unsigned values, a proper prefix first; the words are
+// short, so a loop in place beats a call to compare them.
+int compareWords(std::string_view a, std::string_view b) {
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < common; ++i) {
+        if (a[i] != b[i]) {
+            return static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i]);
+        }
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 std::string complaint(std::string_view opening, std::string_view word) {
     std::string message;
     message.reserve(opening.size() + word.size() + 2);
@@ -40,13 +52,7 @@ int lookupWord(const World& world, std::string_view word) {
     while (low <= high) {
         const int mid = (low + high) / 2;
         const auto& entry = words[mid];
-        // Most probes are settled by the first byte, without a call to
-        // compare the rest.
-        // string_view compares bytes as unsigned values, a proper prefix first.
-        const int order =
-            !word.empty() && word[0] != entry.word[0]
-                ? static_cast<unsigned char>(word[0]) - static_cast<unsigned char>(entry.word[0])
-                : word.compare(entry.word);
+        const int order = compareWords(word, entry.word);
         if (order == 0) {
             return entry.code;
         }
@@ -60,18 +66,22 @@ int lookupWord(const World& world, std::string_view word) {
 }
 
 ScannedWord WordScanner::nextWord() {
+    const char* const line = line_.data();
+    const std::size_t length = line_.size();
+    std::size_t pos = scanPos_;
     ScannedWord word{{}, FILLER_CODE};
     while (word.code == FILLER_CODE) {
-        while (scanPos_ < line_.size() && isSeparator(line_[scanPos_])) {
-            ++scanPos_;
+        while (pos < length && isSeparator(line[pos])) {
+            ++pos;
         }
-        const auto start = scanPos_;
-        while (scanPos_ < line_.size() && !isSeparator(line_[scanPos_])) {
-            ++scanPos_;
+        const auto start = pos;
+        while (pos < length && !isSeparator(line[pos])) {
+            ++pos;
         }
-        word.text = line_.substr(start, scanPos_ - start);
+        word.text = std::string_view(line + start, pos - start);
         word.code = lookupWord(world_, word.text);
     }
+    scanPos_ = pos;
     return word;
 }
 
