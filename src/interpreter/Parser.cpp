@@ -8,18 +8,6 @@ bool isSeparator(char c) {
     return c == ' ' || c == '\'';
 }
 
-// Bytes compared as unsigned values, a proper prefix first; the words are
-// short, so a loop in place beats a call to compare them.
-int compareWords(std::string_view a, std::string_view b) {
-    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < common; ++i) {
-        if (a[i] != b[i]) {
-            return static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i]);
-        }
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
-
 std::string complaint(std::string_view opening, std::string_view word) {
     std::string message;
     message.reserve(opening.size() + word.size() + 2);

@@ -377,8 +377,7 @@ bool checkTableOrder(const World& world, Console& console) {
     bool inOrder = true;
     const auto& words = world.vocabulary;
     for (std::size_t i = 1; i < words.size(); ++i) {
-        // string_view compares bytes as unsigned values, a proper prefix first.
-        if (!(words[i].word > words[i - 1].word)) {
+        if (compareWords(words[i].word, words[i - 1].word) <= 0) {
             console.printText("Errore: ");
             console.printText(words[i].word);
             console.printText(" <= ");
