@@ -150,6 +150,29 @@ TEST(TableOrder, ByteOrderPutsAProperPrefixAndTheQuestionMarkFirst) {
     EXPECT_EQ(console.output(), "\n\n");
 }
 
+TEST(TableOrder, BytesBeyondAsciiSortAfterTheLetters) {
+    ScriptedConsole inOrder;
+    EXPECT_TRUE(checkTableOrder(readWorld(worldText("ZOMBI,91\r\xC3\x80NCORA,5\rFD")), inOrder));
+    ScriptedConsole reversed;
+    EXPECT_FALSE(checkTableOrder(readWorld(worldText("\xC3\x80NCORA,5\rZOMBI,91\rFD")), reversed));
+    EXPECT_EQ(reversed.output(), "Errore: ZOMBI <= \xC3\x80NCORA\n\n\n");
+}
+
+TEST(WorldLoader, TheTablesOutliveTheTextTheyWereReadFrom) {
+    World kept;
+    {
+        std::string text = worldText("NORD,1\rFD", "\"in un bosco\",\"000000000000\"\rFM", "FA",
+                                     "\"una pala\",41,1\rFO");
+        const World read = readWorld(text);
+        text.assign(text.size(), 'x');
+        kept = read;
+    }
+    EXPECT_EQ(kept.word(1).word, "NORD");
+    EXPECT_EQ(kept.room(1).description, "in un bosco");
+    EXPECT_EQ(kept.room(1).exits, "000000000000");
+    EXPECT_EQ(kept.object(1).description, "una pala");
+}
+
 TEST(LoadWorld, ShowsTheWaitLineThenTheBlankLines) {
     ScriptedConsole console;
     const auto loaded = loadWorld(console, "FD,FM,FA,FO");
