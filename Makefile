@@ -1,8 +1,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all play test clean package install footprint web serve test-web measure-web
-
+.PHONY: all play test clean package install footprint bench web serve test-web measure-web
 
 all: $(BUILD_DIR)/bosco
 
@@ -33,6 +32,12 @@ install: $(BUILD_DIR)/CMakeCache.txt
 # targets; needs valgrind, GNU time and python3.
 footprint:
 	BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) scripts/footprint
+
+# Not part of `make test`: its own Release build, tests left out.
+bench:
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBOSCO_BENCH=ON -DBOSCO_TESTS=OFF
+	cmake --build build-bench --target bosco_bench -j $(JOBS)
+	./build-bench/bench/bosco_bench
 
 clean:
 	rm -rf $(BUILD_DIR) build-web

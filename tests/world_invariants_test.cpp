@@ -39,7 +39,7 @@ std::set<int> codesWithAWord(const World& world) {
 std::string verbWordFor(const World& world, int code) {
     for (const auto& entry : world.vocabulary) {
         if (entry.code == code && !entry.word.ends_with("RE")) {
-            return entry.word;
+            return std::string(entry.word);
         }
     }
     return {};
@@ -48,7 +48,7 @@ std::string verbWordFor(const World& world, int code) {
 std::string nounWordFor(const World& world, int code) {
     for (const auto& entry : world.vocabulary) {
         if (entry.code == code) {
-            return entry.word;
+            return std::string(entry.word);
         }
     }
     return {};

@@ -85,6 +85,9 @@ TEST(WorldLoader, RejectsADefectiveText) {
         {"a location beyond 98", worldText("FD", "FM", "FA", "\"x\",1,99\rFO"), "range"},
         {"a rule key beyond 32 bits", worldText("FD", "FM", "99999999999,1\rFA"), "range"},
         {"exits too short", worldText("FD", "\"a\",\"0200\"\rFM"), "exits"},
+        {"exits of 11 digits", worldText("FD", "\"a\",\"00000000000\"\rFM"), "exits"},
+        {"exits of 13 digits", worldText("FD", "\"a\",\"0000000000000\"\rFM"), "exits"},
+        {"exits with a letter", worldText("FD", "\"a\",\"00000000000A\"\rFM"), "exits"},
         {"an exit to no room", worldText("FD", "\"a\",\"020000000000\"\rFM"), "room 2"},
     };
     for (const auto& c : cases) {
@@ -94,6 +97,27 @@ TEST(WorldLoader, RejectsADefectiveText) {
         } catch (const WorldTextError& error) {
             EXPECT_NE(std::string(error.what()).find(c.mentions), std::string::npos)
                 << c.name << ": " << error.what();
+        }
+    }
+}
+
+TEST(WorldLoader, ARoomsDefectIsReportedAtTheLineOfItsRow) {
+    const struct {
+        const char* name;
+        std::string rooms;
+        const char* message;
+    } cases[] = {
+        {"bad exits", "\"a\",\"000000000000\"\r\"b\"\r\"01000000000\"\r\"c\",\"000000000000\"\rFM",
+         "line 3: room 2: the exits \"01000000000\" are not six two-digit room numbers"},
+        {"an exit to no room", "\"a\",\"000000000000\"\r\"b\",\"000003000000\"\rFM",
+         "line 3: room 2: an exit leads to room 3, which does not exist"},
+    };
+    for (const auto& c : cases) {
+        try {
+            readWorld(worldText("FD", c.rooms, "100,1\r200,1\rFA", "\"x\",1,1\rFO"));
+            ADD_FAILURE() << c.name << ": read without complaint";
+        } catch (const WorldTextError& error) {
+            EXPECT_STREQ(error.what(), c.message) << c.name;
         }
     }
 }
@@ -124,6 +148,29 @@ TEST(TableOrder, ByteOrderPutsAProperPrefixAndTheQuestionMarkFirst) {
     ScriptedConsole console;
     EXPECT_TRUE(checkTableOrder(world, console));
     EXPECT_EQ(console.output(), "\n\n");
+}
+
+TEST(TableOrder, BytesBeyondAsciiSortAfterTheLetters) {
+    ScriptedConsole inOrder;
+    EXPECT_TRUE(checkTableOrder(readWorld(worldText("ZOMBI,91\r\xC3\x80NCORA,5\rFD")), inOrder));
+    ScriptedConsole reversed;
+    EXPECT_FALSE(checkTableOrder(readWorld(worldText("\xC3\x80NCORA,5\rZOMBI,91\rFD")), reversed));
+    EXPECT_EQ(reversed.output(), "Errore: ZOMBI <= \xC3\x80NCORA\n\n\n");
+}
+
+TEST(WorldLoader, TheTablesOutliveTheTextTheyWereReadFrom) {
+    World kept;
+    {
+        std::string text = worldText("NORD,1\rFD", "\"in un bosco\",\"000000000000\"\rFM", "FA",
+                                     "\"una pala\",41,1\rFO");
+        const World read = readWorld(text);
+        text.assign(text.size(), 'x');
+        kept = read;
+    }
+    EXPECT_EQ(kept.word(1).word, "NORD");
+    EXPECT_EQ(kept.room(1).description, "in un bosco");
+    EXPECT_EQ(kept.room(1).exits, "000000000000");
+    EXPECT_EQ(kept.object(1).description, "una pala");
 }
 
 TEST(LoadWorld, ShowsTheWaitLineThenTheBlankLines) {

@@ -8,6 +8,15 @@ bool isSeparator(char c) {
     return c == ' ' || c == '\'';
 }
 
+std::string complaint(std::string_view opening, std::string_view word) {
+    std::string message;
+    message.reserve(opening.size() + word.size() + 2);
+    message += opening;
+    message += word;
+    message += "'.";
+    return message;
+}
+
 } // namespace
 
 std::string readCommand(Console& console) {
@@ -25,14 +34,15 @@ std::string readCommand(Console& console) {
 }
 
 int lookupWord(const World& world, std::string_view word) {
-    int low = 1;
-    int high = world.wordCount();
+    const auto* const words = world.vocabulary.data();
+    int low = 0;
+    int high = world.wordCount() - 1;
     while (low <= high) {
         const int mid = (low + high) / 2;
-        // string_view compares bytes as unsigned values, a proper prefix first.
-        const int order = word.compare(world.word(mid).word);
+        const auto& entry = words[mid];
+        const int order = compareWords(word, entry.word);
         if (order == 0) {
-            return world.word(mid).code;
+            return entry.code;
         }
         if (order > 0) {
             low = mid + 1;
@@ -44,18 +54,22 @@ int lookupWord(const World& world, std::string_view word) {
 }
 
 ScannedWord WordScanner::nextWord() {
+    const char* const line = line_.data();
+    const std::size_t length = line_.size();
+    std::size_t pos = scanPos_;
     ScannedWord word{{}, FILLER_CODE};
     while (word.code == FILLER_CODE) {
-        while (scanPos_ < line_.size() && isSeparator(line_[scanPos_])) {
-            ++scanPos_;
+        while (pos < length && isSeparator(line[pos])) {
+            ++pos;
         }
-        const auto start = scanPos_;
-        while (scanPos_ < line_.size() && !isSeparator(line_[scanPos_])) {
-            ++scanPos_;
+        const auto start = pos;
+        while (pos < length && !isSeparator(line[pos])) {
+            ++pos;
         }
-        word.text.assign(line_.substr(start, scanPos_ - start));
+        word.text = std::string_view(line + start, pos - start);
         word.code = lookupWord(world_, word.text);
     }
+    scanPos_ = pos;
     return word;
 }
 
@@ -75,7 +89,7 @@ ParsedCommand parseCommand(const World& world, std::string_view commandLine) {
         return command;
     }
     if (verb.code == NO_WORD) {
-        command.message = "- Non conosco il verbo '" + verb.text + "'.";
+        command.message = complaint("- Non conosco il verbo '", verb.text);
         return command;
     }
 
@@ -88,7 +102,7 @@ ParsedCommand parseCommand(const World& world, std::string_view commandLine) {
     command.nounWord = noun.text;
     command.nounCode = noun.code;
     if (noun.code == NO_WORD && !noun.text.empty()) {
-        command.message = "- Non conosco la parola '" + noun.text + "'.";
+        command.message = complaint("- Non conosco la parola '", noun.text);
     }
     return command;
 }

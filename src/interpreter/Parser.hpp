@@ -15,8 +15,9 @@ std::string readCommand(Console& console);
 // Binary search of the vocabulary, byte-wise; NO_WORD when absent.
 int lookupWord(const World& world, std::string_view word);
 
+// A word of the command line, viewed in place.
 struct ScannedWord {
-    std::string text;
+    std::string_view text;
     int code = NO_WORD;
 };
 
@@ -35,11 +36,12 @@ private:
     std::size_t scanPos_ = 0;
 };
 
+// The words are views into the command line it was parsed from.
 struct ParsedCommand {
     std::string message; // a complaint for the message slot; empty when understood
-    std::string verbWord;
+    std::string_view verbWord;
     int verbCode = NO_WORD;
-    std::string nounWord;
+    std::string_view nounWord;
     int nounCode = NO_WORD;
 
     bool understood() const { return message.empty(); }

@@ -129,17 +129,19 @@ const RoutineBinding* routineBinding(int number) {
 
 std::vector<std::string> checkRoutineTable() {
     std::vector<std::string> problems;
+    // Run at every start, so a sound table costs no text at all.
+    const auto label = [](const RoutineBinding& binding) {
+        return "routine " + std::to_string(binding.number) + " (" + std::string(binding.name) + ")";
+    };
     for (const auto& binding : ROUTINES) {
-        const auto label =
-            "routine " + std::to_string(binding.number) + " (" + std::string(binding.name) + ")";
         const bool unused = std::find(UNUSED_ROUTINES.begin(), UNUSED_ROUTINES.end(),
                                       binding.number) != UNUSED_ROUTINES.end();
         if ((binding.run == nullptr) != unused) {
-            problems.push_back(label +
+            problems.push_back(label(binding) +
                                (unused ? ": bound, but no rule may name it" : ": not bound"));
         }
         if (binding.fixedResponse && fixedResponse(binding.number).empty()) {
-            problems.push_back(label + ": its fixed lines are missing");
+            problems.push_back(label(binding) + ": its fixed lines are missing");
         }
     }
     for (int number : fixedResponseNumbers()) {

@@ -29,22 +29,24 @@ bool tryRule(Game& game, RuleKey key) {
 
 int isAtHand(const Game& game, int noun) {
     const int room = game.state.currentRoom;
-    for (int object = 1; object <= game.world.objectCount(); ++object) {
-        const Location location = game.state.location(object);
-        if (game.world.object(object).noun == noun &&
-            (location == CARRIED || std::abs(location) == room)) {
-            return object;
+    const auto& objects = game.world.objects;
+    const auto& locations = game.state.locations;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const Location location = locations[i];
+        if (objects[i].noun == noun && (location == CARRIED || std::abs(location) == room)) {
+            return static_cast<int>(i) + 1;
         }
     }
     return 0;
 }
 
 ActionCode findRule(const World& world, RuleKey key) {
-    int low = 1;
-    int high = world.ruleCount();
+    const auto* const rules = world.rules.data();
+    int low = 0;
+    int high = world.ruleCount() - 1;
     while (low <= high) {
         const int mid = (low + high) / 2;
-        const auto& rule = world.rule(mid);
+        const auto& rule = rules[mid];
         if (rule.key == key) {
             return rule.code;
         }
@@ -69,7 +71,7 @@ void runAction(Game& game, int code) {
     }
 }
 
-std::string resolveCommand(Game& game, int verbCode, int nounCode) {
+std::string_view resolveCommand(Game& game, int verbCode, int nounCode) {
     game.command.verbCode = verbCode;
     game.command.nounCode = nounCode;
     const bool hasNoun = nounCode != NO_WORD;
@@ -83,7 +85,7 @@ std::string resolveCommand(Game& game, int verbCode, int nounCode) {
         (hasNoun && tryRule(game, ruleKey(0, verbCode, ANY_NOUN)))) {
         return {};
     }
-    return std::string(NONSENSE);
+    return NONSENSE;
 }
 
 } // namespace bosco

@@ -21,6 +21,6 @@ void runAction(Game& game, int code);
 // Tries this room's keys, then any room's, the noun before any noun, and
 // applies the first rule found. Returns the complaint for the message slot
 // when no rule answers, else the empty text.
-std::string resolveCommand(Game& game, int verbCode, int nounCode);
+std::string_view resolveCommand(Game& game, int verbCode, int nounCode);
 
 } // namespace bosco

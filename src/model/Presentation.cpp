@@ -16,10 +16,13 @@ void describeRoom(Game& game) {
 
 bool listObjects(Game& game, int listLocation, std::string_view listPrefix) {
     bool listed = false;
-    for (int object = 1; object <= game.world.objectCount(); ++object) {
-        if (std::abs(game.state.location(object)) == listLocation) {
+    const auto* const objects = game.world.objects.data();
+    const auto* const locations = game.state.locations.data();
+    const std::size_t count = game.world.objects.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (std::abs(locations[i]) == listLocation) {
             game.console.printText(listPrefix);
-            game.console.printText(game.world.object(object).description);
+            game.console.printText(objects[i].description);
             game.console.printText(".");
             game.console.newLine();
             listed = true;

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace bosco {
@@ -31,14 +32,27 @@ inline constexpr RuleKey ruleKey(int room, int verb, int noun) {
     return room * 10000 + verb * 100 + noun;
 }
 
+// The order of the vocabulary: bytes compared as unsigned values, a proper
+// prefix first. Words are short, so a loop in place beats a call.
+inline int compareWords(std::string_view a, std::string_view b) {
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < common; ++i) {
+        if (a[i] != b[i]) {
+            return static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i]);
+        }
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// The texts of the rows are views into the World's own copy of its text.
 struct WordEntry {
-    std::string word;
+    std::string_view word;
     int code = 0;
 };
 
 struct Room {
-    std::string description;
-    std::string exits; // six two-digit room numbers: N, S, E, W, up, down
+    std::string_view description;
+    std::string_view exits; // six two-digit room numbers: N, S, E, W, up, down
     int exit(int direction) const;
 };
 
@@ -48,7 +62,7 @@ struct Rule {
 };
 
 struct GameObject {
-    std::string description;
+    std::string_view description;
     int noun = 0;
     Location initialLocation = OUT_OF_PLAY;
 };
@@ -56,6 +70,8 @@ struct GameObject {
 // The four tables, read once per program start and never changed after.
 // Rows are numbered from 1 as the game names them.
 struct World {
+    // The text the rows view, copied once, shared by the copies of a World.
+    std::shared_ptr<const char[]> text;
     std::vector<WordEntry> vocabulary;
     std::vector<Room> rooms;
     std::vector<Rule> rules;

@@ -1,0 +1,139 @@
+#include "console/ScriptedConsole.hpp"
+#include "interpreter/Parser.hpp"
+#include "interpreter/RuleLookup.hpp"
+#include "interpreter/TurnLoop.hpp"
+#include "model/Game.hpp"
+#include "model/Presentation.hpp"
+#include "world/WorldData.hpp"
+#include "world/WorldLoader.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bosco {
+namespace {
+
+// The two title keys, then every command from the wood to the garden.
+const std::vector<std::string> WINNING_WALK = {
+    " ",
+    " ",
+    "n",
+    "n",
+    "n",
+    "prendi la pala",
+    "s",
+    "s",
+    "e",
+    "e",
+    "n",
+    "scava",
+    "guarda la fossa",
+    "apri la bara",
+    "prendi il cadavere",
+    "s",
+    "o",
+    "o",
+    "o",
+    "o",
+    "lascia il cadavere",
+    "nord",
+    "rompi la cassetta",
+    "prendi la chiave",
+    "s",
+    "e",
+    "n",
+    "n",
+    "o",
+    "entra",
+    "scendi",
+    "prendi il talismano",
+    "sali",
+    "e",
+    "n",
+    "e",
+    "est",
+    "nord",
+    "apri il cancello",
+    "nord",
+};
+
+// Reading the text into the four tables, alone.
+void readingTheWorld(benchmark::State& state) {
+    for (auto _ : state) {
+        auto world = readWorld(worldDataText);
+        benchmark::DoNotOptimize(world);
+    }
+    state.SetBytesProcessed(static_cast<long>(state.iterations() * worldDataText.size()));
+}
+BENCHMARK(readingTheWorld);
+
+// What every program start does before the title: the wait line, the
+// tables and their order check.
+void loadingAndCheckingTheWorld(benchmark::State& state) {
+    for (auto _ : state) {
+        ScriptedConsole console;
+        auto loaded = loadWorld(console, worldDataText);
+        if (!loaded.inOrder) {
+            state.SkipWithError("the shipped world is out of order");
+        }
+        benchmark::DoNotOptimize(loaded);
+    }
+}
+BENCHMARK(loadingAndCheckingTheWorld);
+
+// One turn's work for "prendi la pala" where the shovel lies: the line read
+// and folded, parsed, looked up, the routine run, and the room shown again.
+void oneCommand(benchmark::State& state) {
+    const auto world = readWorld(worldDataText);
+    constexpr int ALLEY = 4;
+    constexpr int SHOVEL = 2;
+    // A console keeps all it printed, so a fresh one is taken now and then.
+    constexpr int TURNS_PER_CONSOLE = 4096;
+    std::unique_ptr<ScriptedConsole> console;
+    std::unique_ptr<Game> game;
+    int turns = TURNS_PER_CONSOLE;
+    for (auto _ : state) {
+        if (turns == TURNS_PER_CONSOLE) {
+            state.PauseTiming();
+            game.reset();
+            console = std::make_unique<ScriptedConsole>(
+                std::vector<std::string>(TURNS_PER_CONSOLE, "prendi la pala"));
+            game = std::make_unique<Game>(*console, world);
+            game->state.currentRoom = ALLEY;
+            turns = 0;
+            state.ResumeTiming();
+        }
+        ++turns;
+        game->location(SHOVEL) = ALLEY;
+        const auto line = readCommand(*console);
+        const auto command = parseCommand(world, line);
+        const auto complaint = resolveCommand(*game, command.verbCode, command.nounCode);
+        if (!complaint.empty() || !game->isCarried(SHOVEL)) {
+            state.SkipWithError("the shovel was not taken");
+        }
+        describeRoom(*game);
+    }
+}
+BENCHMARK(oneCommand);
+
+// A whole program start through the scripted console: the world read and
+// checked, the title, and the walk to the garden.
+void winningWalk(benchmark::State& state) {
+    for (auto _ : state) {
+        ScriptedConsole console(WINNING_WALK);
+        if (runProgram(console) != 0 || console.pendingInput() != 0) {
+            state.SkipWithError("the walk did not reach the garden");
+        }
+        benchmark::DoNotOptimize(console.output().size());
+    }
+    state.counters["commands"] = static_cast<double>(WINNING_WALK.size() - 2);
+}
+BENCHMARK(winningWalk);
+
+} // namespace
+} // namespace bosco
+
+BENCHMARK_MAIN();
