@@ -109,8 +109,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         showInventory(game);
     } catch (const ProgramEnd&) {
         // a death waits for a key that never comes
+        fuzz::checkWidth(console.output());
+        return 0;
     } catch (const ProgramRestart&) {
+        return 0;
     }
     fuzz::checkWidth(console.output());
+
+    // With BOSCO_FUZZ_PLAYED_ROUND_TRIP set, a game played on for a turn must
+    // come back from its save as well: a timer counted down past the
+    // smallest 16-bit number does not yet.
+    static const bool playedRoundTrip = std::getenv("BOSCO_FUZZ_PLAYED_ROUND_TRIP") != nullptr;
+    if (playedRoundTrip) {
+        saveGame(game);
+        Game played(console, world);
+        restoreGame(played);
+        if (!console.takeOutput().empty() || played.state != game.state) {
+            fuzz::fail("a game played on from a restore does not come back from its save");
+        }
+    }
     return 0;
 }
