@@ -38,5 +38,6 @@ for target in fuzz_command_line fuzz_world_text fuzz_saved_game; do
         failed=1
     fi
     printf '%-18s %4s s  %10s executions  %s\n' "$target" "$took" "${runs:-?}" "$verdict"
+    grep -E '^Done [0-9]+ runs' "$log" | sed 's/^/    libFuzzer: /'
 done
 exit "$failed"
