@@ -121,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // smallest 16-bit number does not yet.
     static const bool playedRoundTrip = std::getenv("BOSCO_FUZZ_PLAYED_ROUND_TRIP") != nullptr;
     if (playedRoundTrip) {
+        console.takeOutput();
         saveGame(game);
         Game played(console, world);
         restoreGame(played);
