@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -18,74 +19,88 @@ namespace bosco::fuzz {
 }
 
 // The routines read and write VARNO.SIT in the current directory: every
-// fuzzing process works in a fresh directory of its own, on a RAM disk when
-// there is one, so the save's fsync costs nothing. The directory goes when
-// the process ends normally.
-//
-// libFuzzer reads and writes its corpus, dictionary and findings by the
-// paths it was given, after this change of directory: the relative ones are
-// made absolute first, and the findings go where the fuzzer was started
-// unless told otherwise.
-inline void enterPrivateDirectory(int* argc, char*** argv) {
-    static std::string started;
-    static std::string directory;
-    static std::vector<std::string> arguments;
-    static std::vector<char*> pointers;
+// fuzzing process plays in a fresh directory of its own, on a RAM disk when
+// there is one, so the save's fsync costs nothing. Only the input itself
+// runs there (see PrivateDirectory): libFuzzer's corpus and dictionary paths
+// keep meaning what they meant where it was started, and so does the name by
+// which -fork and -jobs start it again. A finding is written while the input
+// still runs, so its path is made absolute here, and by default it goes
+// where the fuzzer was started. The directory goes when the process ends
+// normally.
+class PrivateDirectory {
+public:
+    static void create(int* argc, char*** argv) {
+        static std::vector<std::string> arguments;
+        static std::vector<char*> pointers;
+        static std::string directory;
 
-    std::vector<char> cwd(4096);
-    if (getcwd(cwd.data(), cwd.size()) == nullptr) {
-        fail("no current directory");
-    }
-    started = cwd.data();
-    auto absolute = [](std::string_view path) {
-        return path.empty() || path.front() == '/' ? std::string(path)
-                                                   : started + "/" + std::string(path);
-    };
-    bool artifactPrefix = false;
-    for (int i = 0; i < *argc; ++i) {
-        std::string argument = (*argv)[i];
-        if (i == 0) {
-            arguments.push_back(argument);
-            continue;
+        std::vector<char> cwd(4096);
+        if (getcwd(cwd.data(), cwd.size()) == nullptr) {
+            fail("no current directory");
         }
-        if (argument.front() != '-') {
-            arguments.push_back(absolute(argument));
-            continue;
-        }
-        const auto equals = argument.find('=');
-        const auto flag = argument.substr(0, equals);
-        artifactPrefix = artifactPrefix || flag == "-artifact_prefix";
-        for (const char* pathFlag : {"-artifact_prefix", "-exact_artifact_path", "-dict",
-                                     "-merge_control_file", "-features_dir"}) {
-            if (equals != std::string::npos && flag == pathFlag) {
-                argument = flag + "=" + absolute(argument.substr(equals + 1));
+        const std::string started = cwd.data();
+        bool artifactPrefix = false;
+        for (int i = 0; i < *argc; ++i) {
+            std::string argument = (*argv)[i];
+            for (const std::string flag : {"-artifact_prefix=", "-exact_artifact_path="}) {
+                if (i > 0 && argument.starts_with(flag)) {
+                    artifactPrefix = artifactPrefix || flag == "-artifact_prefix=";
+                    if (argument.size() > flag.size() && argument[flag.size()] != '/') {
+                        argument.insert(flag.size(), started + "/");
+                    }
+                }
             }
+            arguments.push_back(argument);
         }
-        arguments.push_back(argument);
-    }
-    if (!artifactPrefix) {
-        arguments.push_back("-artifact_prefix=" + started + "/");
-    }
-    for (auto& argument : arguments) {
-        pointers.push_back(argument.data());
-    }
-    pointers.push_back(nullptr);
-    *argc = static_cast<int>(arguments.size());
-    *argv = pointers.data();
+        if (!artifactPrefix) {
+            arguments.push_back("-artifact_prefix=" + started + "/");
+        }
+        for (auto& argument : arguments) {
+            pointers.push_back(argument.data());
+        }
+        pointers.push_back(nullptr);
+        *argc = static_cast<int>(arguments.size());
+        *argv = pointers.data();
 
-    const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0') {
-        base = tmp;
+        const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0') {
+            base = tmp;
+        }
+        directory = std::string(base) + "/bosco-fuzz-XXXXXX";
+        if (mkdtemp(directory.data()) == nullptr) {
+            fail("no private directory under " + std::string(base));
+        }
+        startedFd() = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        privateFd() = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (startedFd() < 0 || privateFd() < 0) {
+            fail("cannot open the directories");
+        }
+        std::atexit([] {
+            unlink((directory + "/VARNO.SIT").c_str());
+            rmdir(directory.c_str());
+        });
     }
-    directory = std::string(base) + "/bosco-fuzz-XXXXXX";
-    if (mkdtemp(directory.data()) == nullptr || chdir(directory.c_str()) != 0) {
-        fail("no private directory under " + std::string(base));
+
+    PrivateDirectory() { enter(privateFd()); }
+    ~PrivateDirectory() { enter(startedFd()); }
+    PrivateDirectory(const PrivateDirectory&) = delete;
+    PrivateDirectory& operator=(const PrivateDirectory&) = delete;
+
+private:
+    static int& startedFd() {
+        static int fd = -1;
+        return fd;
     }
-    std::atexit([] {
-        unlink((directory + "/VARNO.SIT").c_str());
-        rmdir(directory.c_str());
-    });
-}
+    static int& privateFd() {
+        static int fd = -1;
+        return fd;
+    }
+    static void enter(int fd) {
+        if (fd < 0 || fchdir(fd) != 0) {
+            fail("cannot change directory");
+        }
+    }
+};
 
 inline std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;

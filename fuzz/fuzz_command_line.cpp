@@ -31,11 +31,12 @@ constexpr std::string_view WOLVES_EATING_SAVE =
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fuzz::enterPrivateDirectory(argc, argv);
+    fuzz::PrivateDirectory::create(argc, argv);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const fuzz::PrivateDirectory here;
     static const World world = readWorld(worldDataText);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     // Never a save left by an earlier input: this one would depend on it.

@@ -64,11 +64,12 @@ GameState liveState(const World& world) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fuzz::enterPrivateDirectory(argc, argv);
+    fuzz::PrivateDirectory::create(argc, argv);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const fuzz::PrivateDirectory here;
     static const World world = readWorld(worldDataText);
     static const World pristine = world;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
