@@ -1,7 +1,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all play test clean package install footprint bench web serve test-web measure-web
+.PHONY: all play test clean package install footprint bench fuzz web serve test-web measure-web
 
 all: $(BUILD_DIR)/bosco
 
@@ -38,6 +38,18 @@ bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBOSCO_BENCH=ON -DBOSCO_TESTS=OFF
 	cmake --build build-bench --target bosco_bench -j $(JOBS)
 	./build-bench/bench/bosco_bench
+
+# libFuzzer on the command line, the world text and the saved game, each for
+# FUZZ_SECONDS seconds; clang builds it beside the normal build.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 4
+
+fuzz:
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DBOSCO_FUZZ=ON -DBOSCO_TESTS=OFF
+	cmake --build $(FUZZ_DIR) -j $(FUZZ_JOBS) --target fuzz_command_line fuzz_world_text fuzz_saved_game
+	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR) build-web
