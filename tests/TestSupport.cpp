@@ -1,5 +1,7 @@
 #include "TestSupport.hpp"
 
+#include "interpreter/Parser.hpp"
+#include "interpreter/RuleLookup.hpp"
 #include "world/WorldData.hpp"
 #include "world/WorldLoader.hpp"
 
@@ -10,6 +12,16 @@ namespace bosco {
 const World& shippedWorld() {
     static const World world = readWorld(worldDataText);
     return world;
+}
+
+void playCommand(Game& game, std::string_view commandLine) {
+    const auto parsed = parseCommand(game.world, commandLine);
+    const auto message = parsed.understood()
+                             ? resolveCommand(game, parsed.verbCode, parsed.nounCode)
+                             : parsed.message;
+    if (!message.empty()) {
+        game.say(message);
+    }
 }
 
 std::vector<std::string> linesOf(std::string_view text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Game.hpp"
 #include "world/World.hpp"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,10 @@ namespace bosco {
 
 // The shipped world, read once for the whole test program.
 const World& shippedWorld();
+
+// One typed line, parsed, looked up and answered as a turn answers it; the
+// turn loop's complaint for the message slot is printed at once.
+void playCommand(Game& game, std::string_view commandLine);
 
 // A text cut at its line ends.
 std::vector<std::string> linesOf(std::string_view text);

@@ -51,13 +51,7 @@ struct StoryGame {
 
     // What the command printed, the turn loop's complaint included.
     std::vector<std::string> type(std::string_view commandLine) {
-        const auto parsed = parseCommand(game.world, commandLine);
-        const auto message = parsed.understood()
-                                 ? resolveCommand(game, parsed.verbCode, parsed.nounCode)
-                                 : parsed.message;
-        if (!message.empty()) {
-            game.say(message);
-        }
+        playCommand(game, commandLine);
         return linesOf(console.takeOutput());
     }
 };

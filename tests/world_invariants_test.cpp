@@ -163,13 +163,7 @@ std::vector<std::string> playWithout(int room, int noun, std::string_view comman
         }
     }
     try {
-        const auto parsed = parseCommand(game.world, commandLine);
-        const auto message = parsed.understood()
-                                 ? resolveCommand(game, parsed.verbCode, parsed.nounCode)
-                                 : parsed.message;
-        if (!message.empty()) {
-            game.say(message);
-        }
+        playCommand(game, commandLine);
     } catch (const ProgramEnd&) { // a death ran out of input at its pause
     } catch (const ProgramRestart&) {
     }
