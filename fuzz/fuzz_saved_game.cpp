@@ -117,18 +117,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::checkWidth(console.output());
 
-    // With BOSCO_FUZZ_PLAYED_ROUND_TRIP set, a game played on for a turn must
-    // come back from its save as well: a timer counted down past the
-    // smallest 16-bit number does not yet.
-    static const bool playedRoundTrip = std::getenv("BOSCO_FUZZ_PLAYED_ROUND_TRIP") != nullptr;
-    if (playedRoundTrip) {
-        console.takeOutput();
-        saveGame(game);
-        Game played(console, world);
-        restoreGame(played);
-        if (!console.takeOutput().empty() || played.state != game.state) {
-            fuzz::fail("a game played on from a restore does not come back from its save");
-        }
+    // A game played on for a turn comes back from its save as well: every
+    // number the game keeps stays within what the reader takes.
+    console.takeOutput();
+    saveGame(game);
+    Game played(console, world);
+    restoreGame(played);
+    if (!console.takeOutput().empty() || played.state != game.state) {
+        fuzz::fail("a game played on from a restore does not come back from its save");
     }
     return 0;
 }
