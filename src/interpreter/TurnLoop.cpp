@@ -38,7 +38,14 @@ void runTurnLoop(Game& game) {
     }
 }
 
-void startProgram(Console& console, std::string_view worldText) {
+namespace {
+
+// One program start: the wait line, the world, the title, the game. It is
+// inlined into the frame that catches its end, where the world and the game
+// are then cleaned up along with the catch: the unwinding makes no stop on the
+// way, and has one frame less to look up and read, twice.
+[[noreturn, gnu::always_inline]] inline void startProgram(Console& console,
+                                                          std::string_view worldText) {
     console.clearScreen();
     console.hideKeyBar();
     const auto loaded = loadWorld(console, worldText);
@@ -54,6 +61,8 @@ void startProgram(Console& console, std::string_view worldText) {
     console.newLine();
     endProgram(0);
 }
+
+} // namespace
 
 int runProgram(Console& console, std::string_view worldText) {
     if (const auto problems = checkRoutineTable(); !problems.empty()) {
