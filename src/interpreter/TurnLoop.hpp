@@ -7,9 +7,6 @@
 
 namespace bosco {
 
-// Turns until the player quits; a death or the escape leaves it by throwing.
-void runTurnLoop(Game& game);
-
 // Program starts until the program ends; the exit status. A start ends by
 // throwing ProgramEnd, or ProgramRestart for another program start.
 int runProgram(Console& console, std::string_view worldText);
