@@ -44,15 +44,6 @@ constexpr std::string_view INTRODUCTION_MEMORY[] = {
 
 } // namespace
 
-void waitForSpace(Console& console) {
-    console.newLine();
-    console.printText("- Premi <spazio> per continuare -");
-    while (console.readKey() != " ") {
-    }
-    console.newLine();
-    console.newLine();
-}
-
 bool askYesNo(Console& console, std::string_view question) {
     for (;;) {
         console.printText(question);

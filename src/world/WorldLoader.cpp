@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace bosco {
@@ -399,7 +400,9 @@ World readWorld(std::string_view text) {
 
 bool checkTableOrder(const World& world, Console& console) {
     bool inOrder = true;
-    const auto& words = world.vocabulary;
+    // Views of the rows, so the loops need not read the tables' bounds anew
+    // after each report.
+    const std::span<const WordEntry> words = world.vocabulary;
     for (std::size_t i = 1; i < words.size(); ++i) {
         if (compareWords(words[i].word, words[i - 1].word) <= 0) {
             console.printText("Errore: ");
@@ -410,7 +413,7 @@ bool checkTableOrder(const World& world, Console& console) {
             inOrder = false;
         }
     }
-    const auto& rules = world.rules;
+    const std::span<const Rule> rules = world.rules;
     for (std::size_t i = 1; i < rules.size(); ++i) {
         if (!(rules[i - 1].key < rules[i].key)) {
             console.printText("Errore: ");
