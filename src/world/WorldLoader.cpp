@@ -174,7 +174,8 @@ public:
         c += negative ? 1 : 0;
         const char* const digits = c;
         unsigned magnitude = 0;
-        for (unsigned digit; (digit = static_cast<unsigned char>(*c) - unsigned{'0'}) <= 9; ++c) {
+        for (unsigned digit = static_cast<unsigned char>(*c) - unsigned{'0'}; digit <= 9;
+             digit = static_cast<unsigned char>(*++c) - unsigned{'0'}) {
             magnitude = magnitude * 10 + digit;
         }
         // Nine digits at most, so the sum has not wrapped.
