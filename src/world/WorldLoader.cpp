@@ -114,8 +114,9 @@ inline bool ends(char c, unsigned char characterClass) {
 // only what a table keeps is ever copied. The text the reader walks ends in
 // one line end more, its stop: every scan halts at a line end at the latest,
 // so no byte is checked against the end of the text, only each item is.
-// A sound row costs no call: the reader is inlined into the loops, where its
-// state stays in registers, and only the reports of a defect are called.
+// A row of plain items costs no call: the reader is inlined into the loops,
+// where its state stays in registers; only the general reading of a number
+// and the reports of a defect are called.
 class ItemReader {
 public:
     // `stop` points at the reader's own line end, just past the text.
@@ -284,8 +285,8 @@ bool isExitString(std::string_view exits) {
 
 // A section longer than its table is a defect of the text, reported before
 // the row is stored.
-inline void checkRoomFor(const ItemReader& reader, std::size_t rows, int capacity,
-                         const char* section, std::string_view marker) {
+inline void checkCapacity(const ItemReader& reader, std::size_t rows, int capacity,
+                          const char* section, std::string_view marker) {
     if (rows == static_cast<std::size_t>(capacity)) {
         failTooMany(reader.itemLine(), section, capacity, marker);
     }
@@ -321,7 +322,7 @@ World readWorld(std::string_view text) {
         if (word == "FD") {
             break;
         }
-        checkRoomFor(reader, words, MAX_WORDS, "words", "FD");
+        checkCapacity(reader, words, MAX_WORDS, "words", "FD");
         row[words].word = word;
         row[words].code = static_cast<int>(reader.number("a word code", INT16_LOW, INT16_HIGH));
     }
@@ -338,7 +339,7 @@ World readWorld(std::string_view text) {
         if (description == "FM") {
             break;
         }
-        checkRoomFor(reader, roomCount, MAX_ROOMS, "rooms", "FM");
+        checkCapacity(reader, roomCount, MAX_ROOMS, "rooms", "FM");
         const int line = reader.itemLine();
         const auto exits = reader.text("a room's exits");
         if (!isExitString(exits)) {
@@ -373,7 +374,7 @@ World readWorld(std::string_view text) {
                 break;
             }
         }
-        checkRoomFor(reader, ruleCount, MAX_RULES, "rules", "FA");
+        checkCapacity(reader, ruleCount, MAX_RULES, "rules", "FA");
         row[ruleCount].key = plain ? static_cast<RuleKey>(key) : toRuleKey(item, reader.itemLine());
         row[ruleCount].code =
             static_cast<ActionCode>(reader.number("an action code", INT16_LOW, INT16_HIGH));
@@ -388,7 +389,7 @@ World readWorld(std::string_view text) {
         if (description == "FO") {
             break;
         }
-        checkRoomFor(reader, objectCount, MAX_OBJECTS, "objects", "FO");
+        checkCapacity(reader, objectCount, MAX_OBJECTS, "objects", "FO");
         row[objectCount].description = description;
         row[objectCount].noun =
             static_cast<int>(reader.number("a noun code", INT16_LOW, INT16_HIGH));
