@@ -101,6 +101,50 @@ TEST(WorldLoader, RejectsADefectiveText) {
     }
 }
 
+TEST(WorldLoader, ReadsOddLineEndsBlanksAndAnUnendedLastLine) {
+    const auto world = readWorld("A,1\rB,\t2\nC, -3 \r\nD,4\n"
+                                 "FD\r\n"
+                                 "\t\"in un bosco\r\"000000000000\r" // a quote runs to its line end
+                                 "FM\r\n"
+                                 "FA\r"
+                                 "FO");
+    ASSERT_EQ(world.wordCount(), 4);
+    EXPECT_EQ(world.word(2).code, 2);
+    EXPECT_EQ(world.word(3).code, -3);
+    EXPECT_EQ(world.word(4).word, "D");
+    ASSERT_EQ(world.roomCount(), 1);
+    EXPECT_EQ(world.room(1).description, "in un bosco");
+    EXPECT_EQ(world.room(1).exits, "000000000000");
+}
+
+TEST(WorldLoader, CountsEveryKindOfLineEndAsOneLine) {
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"CR, LF and CR LF", "A,1\rB,2\nC,3\r\nD,x\r",
+         "line 4: not a number for a word code: \"x\""},
+        {"a CR just before the end", "A,1\rB,\"2\"\r",
+         "line 2: a quoted item where a word code should be a number"},
+        {"no line end after the last item", "A,1\rB,2",
+         "line 2: the text ends where a row or \"FD\" should stand"},
+        {"a quote open at the end", "FD,FM,FA\r\"una pala",
+         "line 2: the text ends where a noun code should stand"},
+        {"a number at the end", "FD,FM,FA,\"x\",1,12",
+         "line 1: the text ends where a row or \"FO\" should stand"},
+        {"a tab after a number", "A,\t5\t\r", "line 1: not a number for a word code: \"5\t\""},
+    };
+    for (const auto& c : cases) {
+        try {
+            readWorld(c.text);
+            ADD_FAILURE() << c.name << ": read without complaint";
+        } catch (const WorldTextError& error) {
+            EXPECT_STREQ(error.what(), c.message) << c.name;
+        }
+    }
+}
+
 TEST(WorldLoader, ARoomsDefectIsReportedAtTheLineOfItsRow) {
     const struct {
         const char* name;

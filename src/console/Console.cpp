@@ -7,10 +7,6 @@
 
 namespace bosco {
 
-void endProgram(int status) {
-    throw ProgramEnd{status};
-}
-
 void OutputBuffer::grow(std::size_t more) {
     // Room for a whole screen at the first text, doubled when outgrown.
     const std::size_t capacity = std::max({std::size_t{4096}, capacity_ * 2, size_ + more});
@@ -193,14 +189,6 @@ void Console::newLine() {
     breakLine();
 }
 
-void Console::endOfInput() {
-    if (column_ > 0) {
-        newLine();
-    }
-    flush();
-    endProgram(0);
-}
-
 // The end of input is left to after the read's result has gone out of scope:
 // nothing is then left for the unwinding to clean up on the way out.
 std::string Console::inputLine(std::string_view prompt) {
@@ -210,14 +198,6 @@ std::string Console::inputLine(std::string_view prompt) {
     if (const auto entry = readEntry()) {
         newLine();
         return firstField(*entry);
-    }
-    endOfInput();
-}
-
-std::string Console::readKey() {
-    flush();
-    if (auto key = readKeyPress()) {
-        return std::move(*key);
     }
     endOfInput();
 }

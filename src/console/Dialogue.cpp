@@ -18,8 +18,12 @@ std::string framed(std::string_view text) {
     const auto length = characterCount(text);
     const auto left = (FIELD - length) / 2;
     const auto right = FIELD - length - left;
-    return std::string(7, ' ') + "---" + std::string(left, ' ') + std::string(text) +
-           std::string(right, ' ') + "---";
+    // Built in one piece: a line of pieces would cost an allocation each.
+    std::string line;
+    line.reserve(7 + 3 + left + text.size() + right + 3);
+    line.append(7, ' ').append("---").append(left, ' ').append(text).append(right, ' ');
+    line.append("---");
+    return line;
 }
 
 constexpr std::string_view INTRODUCTION_WOOD[] = {
@@ -39,15 +43,6 @@ constexpr std::string_view INTRODUCTION_MEMORY[] = {
 };
 
 } // namespace
-
-void waitForSpace(Console& console) {
-    console.newLine();
-    console.printText("- Premi <spazio> per continuare -");
-    while (console.readKey() != " ") {
-    }
-    console.newLine();
-    console.newLine();
-}
 
 bool askYesNo(Console& console, std::string_view question) {
     for (;;) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 namespace bosco {
 
@@ -181,8 +182,7 @@ struct FixedResponse {
     Lines lines;
 };
 
-// Sorted by routine number, so the numbers come out in order and a lookup
-// can search.
+// Sorted by routine number, so the numbers come out in order.
 constexpr std::array FIXED_RESPONSES{
     FixedResponse{10, SHOVEL},
     FixedResponse{12, WOOD},
@@ -241,16 +241,34 @@ constexpr auto FIXED_NUMBERS = [] {
     return numbers;
 }();
 
+// Where each routine's lines stand in FIXED_RESPONSES, so that a routine
+// finds them at once. Positions rather than the lines themselves: they ask
+// for no relocation at every start.
+constexpr std::uint8_t NO_LINES = 0xFF;
+constexpr int LAST_FIXED = FIXED_RESPONSES.back().routine;
+static_assert(FIXED_RESPONSES.size() < NO_LINES);
+
+constexpr auto POSITIONS = [] {
+    std::array<std::uint8_t, LAST_FIXED + 1> positions{};
+    std::fill(positions.begin(), positions.end(), NO_LINES);
+    for (std::size_t i = 0; i < FIXED_RESPONSES.size(); ++i) {
+        positions[static_cast<std::size_t>(FIXED_RESPONSES[i].routine)] =
+            static_cast<std::uint8_t>(i);
+    }
+    return positions;
+}();
+
 } // namespace
 
 std::span<const std::string_view> fixedResponse(int routine) {
-    const auto found =
-        std::lower_bound(FIXED_RESPONSES.begin(), FIXED_RESPONSES.end(), routine,
-                         [](const FixedResponse& response, int n) { return response.routine < n; });
-    if (found == FIXED_RESPONSES.end() || found->routine != routine) {
+    if (routine < 0 || routine > LAST_FIXED) {
         return {};
     }
-    return found->lines;
+    const auto position = POSITIONS[static_cast<std::size_t>(routine)];
+    if (position == NO_LINES) {
+        return {};
+    }
+    return FIXED_RESPONSES[position].lines;
 }
 
 std::span<const int> fixedResponseNumbers() {

@@ -1,8 +1,12 @@
 #include "world/WorldLoader.hpp"
 
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace bosco {
@@ -46,114 +50,83 @@ std::string quotedText(std::string_view text) {
                      " the table holds, or " + quotedText(marker) + " missing");
 }
 
+[[noreturn, gnu::cold, gnu::noinline]] void failOnExits(int line, std::size_t room,
+                                                        std::string_view exits) {
+    failAt(line, "room " + std::to_string(room) + ": the exits " + quotedText(exits) +
+                     " are not six two-digit room numbers");
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void failOnDestination(int line, int room, int destination) {
+    failAt(line, "room " + std::to_string(room) + ": an exit leads to room " +
+                     std::to_string(destination) + ", which does not exist");
+}
+
+// A number item that is not a plain run of digits, or a rule key's digits:
+// an optional minus and digits, empty is 0.
+[[gnu::noinline]] long toNumber(std::string_view digits, int line, const char* expecting, long low,
+                                long high) {
+    if (digits.empty()) {
+        return 0;
+    }
+    const char* c = digits.data();
+    const char* const stop = c + digits.size();
+    const bool negative = *c == '-';
+    c += negative ? 1 : 0;
+    // Twelve digits are past any range asked for and still far from
+    // overflowing a long.
+    const bool tooLong = stop - c > 12;
+    bool digitsOnly = c != stop;
+    unsigned long magnitude = 0;
+    for (; c != stop; ++c) {
+        const unsigned digit = static_cast<unsigned char>(*c) - static_cast<unsigned>('0');
+        digitsOnly = digitsOnly && digit <= 9;
+        magnitude = magnitude * 10 + digit;
+    }
+    if (!digitsOnly) {
+        failOnNumber(line, "not a number for ", expecting, ": ", digits);
+    }
+    const long value = tooLong ? 0 : static_cast<long>(negative ? 0 - magnitude : magnitude);
+    if (tooLong || value < low || value > high) {
+        failOnNumber(line, "", expecting, " out of range: ", digits);
+    }
+    return value;
+}
+
+// Which bytes end what: a comma or a line end ends a bare item, a double
+// quote or a line end a quoted one.
+constexpr unsigned char ENDS_ITEM = 1;
+constexpr unsigned char ENDS_QUOTE = 2;
+
+constexpr std::array<unsigned char, 256> CHARACTER_CLASS = [] {
+    std::array<unsigned char, 256> classes{};
+    classes[static_cast<unsigned char>(',')] = ENDS_ITEM;
+    classes[static_cast<unsigned char>('"')] = ENDS_QUOTE;
+    classes[static_cast<unsigned char>('\r')] = ENDS_ITEM | ENDS_QUOTE;
+    classes[static_cast<unsigned char>('\n')] = ENDS_ITEM | ENDS_QUOTE;
+    return classes;
+}();
+
+inline bool ends(char c, unsigned char characterClass) {
+    return (CHARACTER_CLASS[static_cast<unsigned char>(c)] & characterClass) != 0;
+}
+
 // One pass over the text, item by item; an item is a view into the text, so
-// only what a table keeps is ever copied.
+// only what a table keeps is ever copied. The text the reader walks ends in
+// one line end more, its stop: every scan halts at a line end at the latest,
+// so no byte is checked against the end of the text, only each item is.
+// A row of plain items costs no call: the reader is inlined into the loops,
+// where its state stays in registers; only the general reading of a number
+// and the reports of a defect are called.
 class ItemReader {
 public:
-    explicit ItemReader(std::string_view text)
-        : next_(text.data()), end_(text.data() + text.size()), watchedFrom_(text.data()) {
-        // Every scan stops at a line end at the latest, so up to the last one
-        // the scans need not watch for the end of the text.
-        for (const char* c = end_; c != next_; --c) {
-            if (c[-1] == '\r' || c[-1] == '\n') {
-                watchedFrom_ = c;
-                break;
-            }
-        }
-    }
+    // `stop` points at the reader's own line end, just past the text.
+    ItemReader(const char* text, const char* stop) : next_(text), end_(stop) {}
 
     // The next item as a text; what stands after a closing quote up to the
     // separator is dropped.
-    std::string_view text(const char* expecting) {
-        readItem(expecting);
-        return item_;
-    }
-
-    // The next item as a number: a bare, optional minus and digits; empty is 0.
-    long number(const char* expecting, long low, long high) {
-        long value = 0;
-        if (plainNumber(low, high, value)) {
-            return value;
-        }
-        readItem(expecting);
-        if (quoted_) {
-            failWith(itemLine_, "a quoted item where ", expecting, " should be a number");
-        }
-        return toNumber(item_, expecting, low, high);
-    }
-
-    // Nearly every number is a few digits and its separator: reads those in
-    // one go when they stand next and are in range; else leaves the text as
-    // it is, for the general reading.
-    bool plainNumber(long low, long high, long& value) {
+    [[gnu::always_inline]] std::string_view text(const char* expecting) {
         const char* c = next_;
-        if (c == end_) {
-            return false;
-        }
-        const bool negative = *c == '-';
-        c += negative ? 1 : 0;
-        const char* const digits = c;
-        unsigned long magnitude = 0;
-        if (c < watchedFrom_) {
-            // A line end is no digit: the run stops before the end of the text.
-            while (isDigit(*c)) {
-                magnitude = magnitude * 10 + static_cast<unsigned char>(*c - '0');
-                ++c;
-            }
-        } else {
-            while (c != end_ && isDigit(*c)) {
-                magnitude = magnitude * 10 + static_cast<unsigned char>(*c - '0');
-                ++c;
-            }
-        }
-        // Nine digits at most, so the sum above has not wrapped.
-        if (c == digits || c - digits > 9 || (c != end_ && !ends(*c, ENDS_ITEM))) {
-            return false;
-        }
-        value = negative ? -static_cast<long>(magnitude) : static_cast<long>(magnitude);
-        if (value < low || value > high) {
-            return false;
-        }
-        itemLine_ = line_;
-        next_ = afterSeparator(c);
-        return true;
-    }
-
-    // The line the last item began on.
-    int itemLine() const { return itemLine_; }
-
-    long toNumber(std::string_view digits, const char* expecting, long low, long high) const {
-        if (digits.empty()) {
-            return 0;
-        }
-        const char* c = digits.data();
-        const char* const stop = c + digits.size();
-        const bool negative = *c == '-';
-        c += negative ? 1 : 0;
-        // Twelve digits are past any range asked for and still far from
-        // overflowing a long.
-        const bool tooLong = stop - c > 12;
-        bool digitsOnly = c != stop;
-        unsigned long magnitude = 0;
-        for (; c != stop; ++c) {
-            const unsigned digit = static_cast<unsigned char>(*c) - static_cast<unsigned>('0');
-            digitsOnly = digitsOnly && digit <= 9;
-            magnitude = magnitude * 10 + digit;
-        }
-        if (!digitsOnly) {
-            failOnNumber(itemLine_, "not a number for ", expecting, ": ", digits);
-        }
-        const long value = tooLong ? 0 : static_cast<long>(negative ? 0 - magnitude : magnitude);
-        if (tooLong || value < low || value > high) {
-            failOnNumber(itemLine_, "", expecting, " out of range: ", digits);
-        }
-        return value;
-    }
-
-private:
-    void readItem(const char* expecting) {
-        const char* c = next_;
-        while (c != end_ && (*c == ' ' || *c == '\t')) {
+        while (*c == ' ' || *c == '\t') {
             ++c;
         }
         itemLine_ = line_;
@@ -164,10 +137,9 @@ private:
         const char* start;
         const char* stop;
         if (quoted_) {
-            start = ++c;
-            c = skipTo(c, ENDS_QUOTE);
-            stop = c;
-            c = skipTo(c, ENDS_ITEM);
+            start = c + 1;
+            stop = skipTo(start, ENDS_QUOTE);
+            c = *stop == '"' ? skipTo(stop + 1, ENDS_ITEM) : stop;
         } else {
             start = c;
             c = skipTo(c, ENDS_ITEM);
@@ -176,68 +148,107 @@ private:
                 --stop;
             }
         }
-        item_ = std::string_view(start, static_cast<std::size_t>(stop - start));
         next_ = afterSeparator(c);
+        return {start, static_cast<std::size_t>(stop - start)};
     }
 
+    // The next item as a number: a bare, optional minus and digits; empty is 0.
+    [[gnu::always_inline]] long number(const char* expecting, long low, long high) {
+        long value;
+        if (plainNumber(low, high, value)) {
+            return value;
+        }
+        // Blanks around the number, an empty item, or a defect to report.
+        const auto item = text(expecting);
+        if (quoted_) {
+            failWith(itemLine_, "a quoted item where ", expecting, " should be a number");
+        }
+        return toNumber(item, itemLine_, expecting, low, high);
+    }
+
+    // Nearly every number is a few digits and its separator: reads those in
+    // one go when they stand next and are in range; else leaves the text as
+    // it is, for the general reading.
+    [[gnu::always_inline]] bool plainNumber(long low, long high, long& value) {
+        const char* c = next_;
+        const bool negative = *c == '-';
+        c += negative ? 1 : 0;
+        const char* const digits = c;
+        unsigned magnitude = 0;
+        for (unsigned digit = static_cast<unsigned char>(*c) - unsigned{'0'}; digit <= 9;
+             digit = static_cast<unsigned char>(*++c) - unsigned{'0'}) {
+            magnitude = magnitude * 10 + digit;
+        }
+        // Nine digits at most, so the sum has not wrapped.
+        value = negative ? -static_cast<long>(magnitude) : static_cast<long>(magnitude);
+        if (c == digits || c - digits > 9 || !ends(*c, ENDS_ITEM) || value < low || value > high) {
+            return false;
+        }
+        itemLine_ = line_;
+        next_ = afterSeparator(c);
+        return true;
+    }
+
+    // The line the last item began on.
+    int itemLine() const { return itemLine_; }
+
+private:
     // Past one separator: a comma, or a line end (CR, LF or CR LF).
     const char* afterSeparator(const char* c) {
+        if (*c == ',') {
+            return c + 1;
+        }
         if (c == end_) {
             return c;
         }
-        if (*c != ',') {
-            if (*c == '\r' && c + 1 != end_ && c[1] == '\n') {
-                ++c;
-            }
-            ++line_;
-        }
-        return c + 1;
+        ++line_;
+        return c + (*c == '\r' && c + 1 != end_ && c[1] == '\n' ? 2 : 1);
     }
 
-    static constexpr unsigned char ENDS_ITEM = 1;  // a comma or a line end
-    static constexpr unsigned char ENDS_QUOTE = 2; // a double quote or a line end
-
-    static constexpr std::array<unsigned char, 256> CHARACTER_CLASS = [] {
-        std::array<unsigned char, 256> classes{};
-        classes[static_cast<unsigned char>(',')] = ENDS_ITEM;
-        classes[static_cast<unsigned char>('"')] = ENDS_QUOTE;
-        classes[static_cast<unsigned char>('\r')] = ENDS_ITEM | ENDS_QUOTE;
-        classes[static_cast<unsigned char>('\n')] = ENDS_ITEM | ENDS_QUOTE;
-        return classes;
-    }();
-
-    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-    static bool ends(char c, unsigned char characterClass) {
-        return (CHARACTER_CLASS[static_cast<unsigned char>(c)] & characterClass) != 0;
-    }
-
-    // The first character from `c` of the class, or the end of the text.
-    const char* skipTo(const char* c, unsigned char characterClass) const {
-        if (c < watchedFrom_) {
-            while (!ends(*c, characterClass)) {
+    // The first character from `c` of the class; the stop is of every class.
+    // Where the machine stores the first byte of a word lowest, eight bytes
+    // are looked at together: the high bit of each byte below 14 (the line
+    // ends among them) or equal to the comma or the quote is set, and the
+    // lowest one set is exact. Such a byte that turns out no end of the item,
+    // a tab say, is passed over and the search goes on after it.
+    static const char* skipTo(const char* c, unsigned char characterClass) {
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr std::uint64_t ONES = 0x0101010101010101;
+            constexpr std::uint64_t HIGHS = 0x8080808080808080;
+            const std::uint64_t ender = ONES * (characterClass == ENDS_ITEM ? ',' : '"');
+            for (;;) {
+                std::uint64_t bytes;
+                std::memcpy(&bytes, c, sizeof bytes);
+                const std::uint64_t others = bytes ^ ender;
+                const std::uint64_t found =
+                    (((others - ONES) & ~others) | ((bytes - ONES * 14) & ~bytes)) & HIGHS;
+                if (found == 0) {
+                    c += sizeof bytes;
+                    continue;
+                }
+                c += std::countr_zero(found) / 8;
+                if (ends(*c, characterClass)) {
+                    return c;
+                }
                 ++c;
             }
-            return c;
         }
-        while (c != end_ && !ends(*c, characterClass)) {
+        while (!ends(*c, characterClass)) {
             ++c;
         }
         return c;
     }
 
     const char* next_;
-    const char* end_;
-    const char* watchedFrom_; // just past the last line end
+    const char* const end_;
     int line_ = 1;
     int itemLine_ = 1;
-    std::string_view item_;
     bool quoted_ = false;
 };
 
 // A rule key is read as a text so that "FA" can be told from it: leading
 // blanks ignored, then the leading run of sign and digits.
-RuleKey toRuleKey(const ItemReader& reader, std::string_view item) {
+RuleKey toRuleKey(std::string_view item, int line) {
     std::size_t start = 0;
     while (start < item.size() && item[start] == ' ') {
         ++start;
@@ -257,7 +268,7 @@ RuleKey toRuleKey(const ItemReader& reader, std::string_view item) {
     if (digits.empty() || digits == "-") {
         return 0;
     }
-    return static_cast<RuleKey>(reader.toNumber(digits, "a rule key", KEY_LOW, KEY_HIGH));
+    return static_cast<RuleKey>(toNumber(digits, line, "a rule key", KEY_LOW, KEY_HIGH));
 }
 
 bool isExitString(std::string_view exits) {
@@ -272,18 +283,13 @@ bool isExitString(std::string_view exits) {
     return true;
 }
 
-// True when `item` ends the section; a section longer than its table is a
-// defect of the text, reported before the row is stored.
-template <typename Table>
-bool sectionEnds(const ItemReader& reader, std::string_view item, std::string_view marker,
-                 const Table& table, int capacity, const char* section) {
-    if (item == marker) {
-        return true;
-    }
-    if (static_cast<int>(table.size()) == capacity) {
+// A section longer than its table is a defect of the text, reported before
+// the row is stored.
+inline void checkCapacity(const ItemReader& reader, std::size_t rows, int capacity,
+                          const char* section, std::string_view marker) {
+    if (rows == static_cast<std::size_t>(capacity)) {
         failTooMany(reader.itemLine(), section, capacity, marker);
     }
-    return false;
 }
 
 } // namespace
@@ -298,84 +304,107 @@ int Room::exit(int direction) const {
 
 World readWorld(std::string_view text) {
     World world;
-    std::shared_ptr<char[]> copy(new char[text.size()]);
+    // The reader's own line end, then room for a last look at eight bytes.
+    std::shared_ptr<char[]> copy(new char[text.size() + 1 + 7]);
     text.copy(copy.get(), text.size());
-    ItemReader reader({copy.get(), text.size()});
+    copy[text.size()] = '\n';
+    std::memset(copy.get() + text.size() + 1, 0, 7);
+    ItemReader reader(copy.get(), copy.get() + text.size());
     world.text = std::move(copy);
-    world.vocabulary.reserve(MAX_WORDS);
-    world.rooms.reserve(MAX_ROOMS);
-    world.rules.reserve(MAX_RULES);
-    world.objects.reserve(MAX_OBJECTS);
 
-    for (;;) {
+    // Each table is as long as it may grow before its rows are written in
+    // place, and cut to the rows read once its section is over.
+    auto& vocabulary = world.vocabulary;
+    vocabulary.resize(MAX_WORDS);
+    std::size_t words = 0;
+    for (WordEntry* const row = vocabulary.data();; ++words) {
         const auto word = reader.text("a row or \"FD\"");
-        if (sectionEnds(reader, word, "FD", world.vocabulary, MAX_WORDS, "words")) {
+        if (word == "FD") {
             break;
         }
-        const auto code = reader.number("a word code", INT16_LOW, INT16_HIGH);
-        world.vocabulary.push_back({word, static_cast<int>(code)});
+        checkCapacity(reader, words, MAX_WORDS, "words", "FD");
+        row[words].word = word;
+        row[words].code = static_cast<int>(reader.number("a word code", INT16_LOW, INT16_HIGH));
     }
+    vocabulary.resize(words);
 
     // An exit can only be checked against the count of rooms once the
     // section is over, so each row's line is kept for the report.
     int roomLines[MAX_ROOMS];
-    for (;;) {
+    auto& rooms = world.rooms;
+    rooms.resize(MAX_ROOMS);
+    std::size_t roomCount = 0;
+    for (Room* const row = rooms.data();; ++roomCount) {
         const auto description = reader.text("a row or \"FM\"");
-        if (sectionEnds(reader, description, "FM", world.rooms, MAX_ROOMS, "rooms")) {
+        if (description == "FM") {
             break;
         }
+        checkCapacity(reader, roomCount, MAX_ROOMS, "rooms", "FM");
         const int line = reader.itemLine();
         const auto exits = reader.text("a room's exits");
         if (!isExitString(exits)) {
-            failAt(line, "room " + std::to_string(world.rooms.size() + 1) + ": the exits " +
-                             quotedText(exits) + " are not six two-digit room numbers");
+            failOnExits(line, roomCount + 1, exits);
         }
-        roomLines[world.rooms.size()] = line;
-        world.rooms.push_back({description, exits});
+        roomLines[roomCount] = line;
+        row[roomCount].description = description;
+        row[roomCount].exits = exits;
     }
+    rooms.resize(roomCount);
     for (int n = 1; n <= world.roomCount(); ++n) {
         for (int direction = 1; direction <= LAST_DIRECTION; ++direction) {
             const int destination = world.rooms[static_cast<std::size_t>(n - 1)].exit(direction);
             if (destination > world.roomCount()) {
-                failAt(roomLines[n - 1], "room " + std::to_string(n) + ": an exit leads to room " +
-                                             std::to_string(destination) +
-                                             ", which does not exist");
+                failOnDestination(roomLines[n - 1], n, destination);
             }
         }
     }
 
-    for (;;) {
-        long plainKey = 0;
-        if (world.rules.size() < MAX_RULES && reader.plainNumber(KEY_LOW, KEY_HIGH, plainKey)) {
-            const auto code = reader.number("an action code", INT16_LOW, INT16_HIGH);
-            world.rules.push_back({static_cast<RuleKey>(plainKey), static_cast<ActionCode>(code)});
-            continue;
+    auto& rules = world.rules;
+    rules.resize(MAX_RULES);
+    std::size_t ruleCount = 0;
+    for (Rule* const row = rules.data();; ++ruleCount) {
+        // A key of plain digits cannot be the marker, so it is read as a
+        // number at once; anything else is read as a text first.
+        long key = 0;
+        const bool plain = reader.plainNumber(KEY_LOW, KEY_HIGH, key);
+        std::string_view item;
+        if (!plain) {
+            item = reader.text("a row or \"FA\"");
+            if (item == "FA") {
+                break;
+            }
         }
-        const auto key = reader.text("a row or \"FA\"");
-        if (sectionEnds(reader, key, "FA", world.rules, MAX_RULES, "rules")) {
-            break;
-        }
-        const auto ruleKey = toRuleKey(reader, key);
-        const auto code = reader.number("an action code", INT16_LOW, INT16_HIGH);
-        world.rules.push_back({ruleKey, static_cast<ActionCode>(code)});
+        checkCapacity(reader, ruleCount, MAX_RULES, "rules", "FA");
+        row[ruleCount].key = plain ? static_cast<RuleKey>(key) : toRuleKey(item, reader.itemLine());
+        row[ruleCount].code =
+            static_cast<ActionCode>(reader.number("an action code", INT16_LOW, INT16_HIGH));
     }
+    rules.resize(ruleCount);
 
-    for (;;) {
+    auto& objects = world.objects;
+    objects.resize(MAX_OBJECTS);
+    std::size_t objectCount = 0;
+    for (GameObject* const row = objects.data();; ++objectCount) {
         const auto description = reader.text("a row or \"FO\"");
-        if (sectionEnds(reader, description, "FO", world.objects, MAX_OBJECTS, "objects")) {
+        if (description == "FO") {
             break;
         }
-        const auto noun = reader.number("a noun code", INT16_LOW, INT16_HIGH);
-        const auto location = reader.number("a location", OUT_OF_PLAY, MAX_ROOMS);
-        world.objects.push_back(
-            {description, static_cast<int>(noun), static_cast<Location>(location)});
+        checkCapacity(reader, objectCount, MAX_OBJECTS, "objects", "FO");
+        row[objectCount].description = description;
+        row[objectCount].noun =
+            static_cast<int>(reader.number("a noun code", INT16_LOW, INT16_HIGH));
+        row[objectCount].initialLocation =
+            static_cast<Location>(reader.number("a location", OUT_OF_PLAY, MAX_ROOMS));
     }
+    objects.resize(objectCount);
     return world;
 }
 
 bool checkTableOrder(const World& world, Console& console) {
     bool inOrder = true;
-    const auto& words = world.vocabulary;
+    // Views of the rows, so the loops need not read the tables' bounds anew
+    // after each report.
+    const std::span<const WordEntry> words = world.vocabulary;
     for (std::size_t i = 1; i < words.size(); ++i) {
         if (compareWords(words[i].word, words[i - 1].word) <= 0) {
             console.printText("Errore: ");
@@ -386,7 +415,7 @@ bool checkTableOrder(const World& world, Console& console) {
             inOrder = false;
         }
     }
-    const auto& rules = world.rules;
+    const std::span<const Rule> rules = world.rules;
     for (std::size_t i = 1; i < rules.size(); ++i) {
         if (!(rules[i - 1].key < rules[i].key)) {
             console.printText("Errore: ");
