@@ -5,14 +5,10 @@
 
 #include "FuzzSupport.hpp"
 
-#include "console/Dialogue.hpp"
 #include "console/FileServices.hpp"
 #include "console/ScriptedConsole.hpp"
 #include "interpreter/TurnLoop.hpp"
 #include "model/SavedGame.hpp"
-#include "story/Story.hpp"
-#include "world/WorldData.hpp"
-#include "world/WorldLoader.hpp"
 
 #include <cstdint>
 #include <unistd.h>
@@ -37,7 +33,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::PrivateDirectory here;
-    static const World world = readWorld(worldDataText);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     // Never a save left by an earlier input: this one would depend on it.
     unlink(std::string(SAVE_FILE_NAME).c_str());
@@ -50,16 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto line : fuzz::splitLines(text)) {
         console.addInput(std::string(line));
     }
-    Game game(console, world);
-    try {
-        startGame(game);
-        waitForSpace(console);
-        runTurnLoop(game);
-    } catch (const ProgramEnd&) {
-        // the end of the input, the escape, or no other game after a death
-    } catch (const ProgramRestart&) {
-        // another game would start from the same first turn again
-    }
+    // The whole program, as the player meets it: a death may start it again,
+    // and it ends when the lines run out, at the escape or at a quit.
+    runProgram(console);
     fuzz::checkWidth(console.output());
     return 0;
 }
