@@ -13,11 +13,12 @@ namespace bosco {
 std::unique_ptr<Console> openConsole() {
 #ifdef __EMSCRIPTEN__
     return std::make_unique<WebConsole>();
-#endif
+#else
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
         return std::make_unique<TerminalConsole>();
     }
     return std::make_unique<PipeConsole>();
+#endif
 }
 
 } // namespace bosco
