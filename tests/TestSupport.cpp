@@ -7,6 +7,8 @@
 
 #include <sstream>
 
+#include <unistd.h>
+
 namespace bosco {
 
 const World& shippedWorld() {
@@ -22,6 +24,20 @@ void playCommand(Game& game, std::string_view commandLine) {
     if (!message.empty()) {
         game.say(message);
     }
+}
+
+PrivateDirectory::PrivateDirectory(const std::string& name)
+    : previous_(std::filesystem::current_path()),
+      directory_(std::filesystem::temp_directory_path() /
+                 ("bosco-" + name + "-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(directory_);
+    std::filesystem::create_directories(directory_);
+    std::filesystem::current_path(directory_);
+}
+
+PrivateDirectory::~PrivateDirectory() {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(directory_);
 }
 
 std::vector<std::string> linesOf(std::string_view text) {

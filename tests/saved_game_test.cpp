@@ -33,20 +33,6 @@ namespace fs = std::filesystem;
 // file the game may touch.
 class SavedGameTest : public testing::Test {
 protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        directory_ = fs::temp_directory_path() /
-                     ("bosco-save-" + std::to_string(::getpid()) + "-" +
-                      testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(directory_);
-        fs::create_directories(directory_);
-        fs::current_path(directory_);
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(directory_);
-    }
-
     static std::string readSave() {
         std::ifstream in(std::string(SAVE_FILE_NAME), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -56,7 +42,7 @@ protected:
     }
     std::vector<std::string> filesHere() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(directory_)) {
+        for (const auto& entry : fs::directory_iterator(here())) {
             names.push_back(entry.path().filename().string());
         }
         return names;
@@ -65,12 +51,12 @@ protected:
     // Every name below the test's directory, links not followed.
     std::set<std::string> everythingHere() const {
         std::set<std::string> names;
-        std::vector<fs::path> directories{directory_};
+        std::vector<fs::path> directories{here()};
         while (!directories.empty()) {
             const auto directory = directories.back();
             directories.pop_back();
             for (const auto& entry : fs::directory_iterator(directory)) {
-                names.insert(entry.path().lexically_relative(directory_).string());
+                names.insert(entry.path().lexically_relative(here()).string());
                 if (fs::is_directory(fs::symlink_status(entry.path()))) {
                     directories.push_back(entry.path());
                 }
@@ -78,7 +64,7 @@ protected:
         }
         return names;
     }
-    const fs::path& here() const { return directory_; }
+    const fs::path& here() const { return directory_.path(); }
 
     // A whole program run: the two title keys, then the commands.
     static std::string play(std::vector<std::string> commands) {
@@ -89,8 +75,8 @@ protected:
     }
 
 private:
-    fs::path previous_;
-    fs::path directory_;
+    const PrivateDirectory directory_{
+        std::string("save-") + testing::UnitTest::GetInstance()->current_test_info()->name()};
 };
 
 const std::string FIRST_TURN_SAVE =

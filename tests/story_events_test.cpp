@@ -57,24 +57,8 @@ TEST(EndOfTurnEvents, TheWolvesKillingInTheDenStopTheOtherTimers) {
 // The spare timer runs only when a restored game sets it; it speaks in
 // every turn it is counted, whatever its value, and stops at 0.
 class SpareTimer : public testing::TestWithParam<std::pair<int, int>> {
-protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        directory_ =
-            std::filesystem::temp_directory_path() /
-            ("bosco-spare-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam().first));
-        std::filesystem::remove_all(directory_);
-        std::filesystem::create_directories(directory_);
-        std::filesystem::current_path(directory_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(directory_);
-    }
-
 private:
-    std::filesystem::path previous_;
-    std::filesystem::path directory_;
+    const PrivateDirectory directory_{"spare-" + std::to_string(GetParam().first)};
 };
 
 TEST_P(SpareTimer, SaysT5AfterAnEmptyLineInEachTurnItIsCounted) {
