@@ -104,25 +104,6 @@ std::size_t asciiPrefix(const char* text, std::size_t limit) {
     return count;
 }
 
-// Whether the text is all ASCII; a tail shorter than a word is looked at as
-// the last eight bytes, overlapping the words before it.
-bool isAscii(std::string_view text) {
-    constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
-    const std::size_t size = text.size();
-    if (size < 8) {
-        return asciiPrefix(text.data(), size) == size;
-    }
-    std::uint64_t word;
-    for (std::size_t at = 0; at + 8 < size; at += 8) {
-        std::memcpy(&word, text.data() + at, 8);
-        if ((word & HIGH_BITS) != 0) {
-            return false;
-        }
-    }
-    std::memcpy(&word, text.data() + size - 8, 8);
-    return (word & HIGH_BITS) == 0;
-}
-
 } // namespace
 
 void Console::writeWrapped(std::string_view text) {
@@ -151,7 +132,7 @@ void Console::writeWrapped(std::string_view text) {
 void Console::printText(std::string_view text) {
     const auto room = static_cast<std::size_t>(WIDTH - column_);
     // Most texts are short ASCII that fits the rest of the line.
-    if (text.size() <= room && isAscii(text)) {
+    if (text.size() <= room && asciiPrefix(text.data(), text.size()) == text.size()) {
         if (!text.empty()) {
             emit(text);
             column_ += static_cast<int>(text.size());
