@@ -291,7 +291,7 @@ void KeyboardConsole::wait(int shortPauses) {
 }
 
 TerminalConsole::TerminalConsole()
-    : KeyboardConsole(std::make_unique<DescriptorSource>(STDIN_FILENO, terminal::open().notesFd,
+    : KeyboardConsole(std::make_unique<DescriptorSource>(STDIN_FILENO, terminal::open(),
                                                          [this] { return attendToSignals(); })) {
     keyboard_ = &static_cast<DescriptorSource&>(source());
     terminal::enterRawMode();

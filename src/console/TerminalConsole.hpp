@@ -127,7 +127,6 @@ class DescriptorSource;
 // buffered until the next read or pause. The terminal gets its own settings
 // back on every way out, a signal included, and while the suspend key keeps
 // the program stopped.
-
 class TerminalConsole final : public KeyboardConsole {
 public:
     TerminalConsole();

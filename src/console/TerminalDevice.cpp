@@ -103,9 +103,9 @@ void installNoted() {
 
 } // namespace
 
-Opened open() {
+int open() {
     if (tcgetattr(STDIN_FILENO, &savedSettings) != 0) {
-        return {};
+        return -1;
     }
     haveSettings = true;
     struct sigaction action {};
@@ -120,7 +120,7 @@ Opened open() {
     if (openNotesPipe()) {
         installNoted();
     }
-    return {true, notesRead};
+    return notesRead;
 }
 
 void close() {

@@ -21,13 +21,9 @@ struct SignalNotes {
 };
 
 // Takes the terminal's own settings and installs the signal handlers; the
-// result is the descriptor that becomes readable when a note is waiting
-// (-1 if there is none to be had). False in `ok` when stdin is no terminal.
-struct Opened {
-    bool ok = false;
-    int notesFd = -1;
-};
-Opened open();
+// result is the descriptor that becomes readable when a note is waiting, -1
+// when there is none to be had (or stdin is no terminal).
+int open();
 // Undoes open(): settings back, handlers back, pipe closed.
 void close();
 
