@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <fcntl.h>
 #include <optional>
@@ -78,29 +77,14 @@ std::optional<std::string> linkTarget(std::string path) {
     return std::nullopt;
 }
 
-// The umask, read without changing it where the system tells it; changing
-// it and setting it back is safe too, since the game runs one thread.
+// The umask, which can only be read by setting it: set back at once, which is
+// safe since the game runs one thread.
 mode_t currentUmask() {
 #ifdef __EMSCRIPTEN__
     // The page's file system applies no umask, and its stand-in reports 0777,
     // which would leave a new save unreadable even to the game.
     return 022;
 #else
-    const auto status = readWholeFile("/proc/self/status");
-    const std::string_view key = "\nUmask:";
-    const auto at = status.text.find(key);
-    if (status.status == FileContents::Status::READ && at != std::string::npos) {
-        const auto* first = status.text.data() + at + key.size();
-        const auto* last = status.text.data() + status.text.size();
-        while (first < last && (*first == '\t' || *first == ' ')) {
-            ++first;
-        }
-        unsigned value = 0;
-        const auto [stop, error] = std::from_chars(first, last, value, 8);
-        if (error == std::errc{} && stop != first) {
-            return static_cast<mode_t>(value & 0777);
-        }
-    }
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
