@@ -52,7 +52,7 @@ fuzz:
 	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD_DIR) build-web
+	rm -rf $(BUILD_DIR) build-web build-bench build-sanitize $(FUZZ_DIR)
 
 # The browser edition, built with Debian's emscripten, whose tools need the
 # Node.js modules Debian ships whichever node is first on the PATH.
