@@ -1,12 +1,9 @@
-#include "console/FileServices.hpp"
-#include "console/OpenConsole.hpp"
 #include "interpreter/TurnLoop.hpp"
+#include "platform/Platform.hpp"
 #include "world/World.hpp"
 
 #include <exception>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -14,8 +11,7 @@ void report(std::string_view what, const char* detail) {
     std::string line = "bosco: ";
     line += what;
     line += detail;
-    line += '\n';
-    bosco::writeAll(STDERR_FILENO, line);
+    bosco::reportFailure(line);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "console/Dialogue.hpp"
-#include "console/PipeConsole.hpp"
+#include "platform/posix/PipeConsole.hpp"
 #include "console/ScriptedConsole.hpp"
 
 #include <gtest/gtest.h>

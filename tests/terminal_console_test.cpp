@@ -1,5 +1,5 @@
-#include "console/TerminalConsole.hpp"
-#include "console/TerminalDevice.hpp"
+#include "platform/posix/TerminalConsole.hpp"
+#include "platform/posix/TerminalDevice.hpp"
 
 #include "TestSupport.hpp"
 

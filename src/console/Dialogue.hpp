@@ -23,7 +23,5 @@ inline void waitForSpace(Console& console) {
 bool askYesNo(Console& console, std::string_view question);
 // Waits 20 short pauses a unit; nothing for 0 or less.
 void timedPause(Console& console, int units);
-// The title screen and the introduction, up to and including "E in fretta.".
-void showTitleAndIntroduction(Console& console);
 
 } // namespace bosco

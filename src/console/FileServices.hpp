@@ -16,10 +16,6 @@ struct FileContents {
 // which is not ours costs nothing to turn away.
 inline constexpr std::size_t READ_LIMIT = 64 * 1024;
 
-// Writes every byte to the descriptor, going on after a signal; false when
-// the descriptor takes no more.
-bool writeAll(int fd, std::string_view bytes);
-
 // The whole file, or why it could not be had. Only a plain file is read: a
 // FIFO, a device or a directory fails at once without waiting, and so does a
 // file of more than `limit` bytes, also one that grows while it is read.

@@ -2,6 +2,7 @@
 
 #include "console/Dialogue.hpp"
 #include "model/SavedGame.hpp"
+#include "story/Introduction.hpp"
 #include "story/Routines.hpp"
 #include "story/StoryPlaces.hpp"
 

@@ -1,6 +1,6 @@
-#include "console/PipeConsole.hpp"
+#include "platform/posix/PipeConsole.hpp"
 
-#include "console/FileServices.hpp"
+#include "platform/posix/Descriptors.hpp"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "console/TerminalConsole.hpp"
+#include "console/ByteSource.hpp"
+
+#include <chrono>
 
 #include <functional>
 

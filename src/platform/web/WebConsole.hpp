@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/TerminalConsole.hpp"
+#include "console/KeyboardConsole.hpp"
 
 namespace bosco {
 

@@ -1,6 +1,4 @@
-#include "console/WebConsole.hpp"
-
-#include "console/WebStorage.hpp"
+#include "platform/web/WebConsole.hpp"
 
 #include <emscripten.h>
 
@@ -18,13 +16,6 @@ EM_ASYNC_JS(int, awaitTypedByte, (double milliseconds),
 
 EM_JS(void, writeToScreen, (const char* bytes, std::size_t length),
       { Module.screen(HEAPU8.slice(bytes, bytes + length)); });
-
-EM_ASYNC_JS(int, syncStorageOut, (), {
-    return await new Promise(function(resolve) {
-        FS.syncfs(
-            false, function(error) { resolve(error ? 0 : 1); });
-    });
-});
 
 namespace bosco {
 
@@ -85,10 +76,6 @@ bool WebConsole::startAgain() {
     readKeyPress();
     newLine();
     return true;
-}
-
-bool writeStorageThrough() {
-    return syncStorageOut() != 0;
 }
 
 } // namespace bosco

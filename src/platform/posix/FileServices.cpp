@@ -1,6 +1,5 @@
 #include "console/FileServices.hpp"
-
-#include "console/WebStorage.hpp"
+#include "platform/posix/Descriptors.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -80,15 +79,9 @@ std::optional<std::string> linkTarget(std::string path) {
 // The umask, which can only be read by setting it: set back at once, which is
 // safe since the game runs one thread.
 mode_t currentUmask() {
-#ifdef __EMSCRIPTEN__
-    // The page's file system applies no umask, and its stand-in reports 0777,
-    // which would leave a new save unreadable even to the game.
-    return 022;
-#else
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
-#endif
 }
 
 // What the file at `path` would have after a plain create-or-truncate: the
@@ -184,7 +177,7 @@ bool replaceFile(const std::string& name, std::string_view bytes) {
         file.close();
         ::unlink(temporary.data());
     }
-    return written && writeStorageThrough();
+    return written;
 }
 
 } // namespace bosco

@@ -1,4 +1,4 @@
-#include "console/PipeConsole.hpp"
+#include "platform/posix/PipeConsole.hpp"
 
 #include <istream>
 #include <ostream>

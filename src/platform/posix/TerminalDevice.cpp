@@ -1,4 +1,4 @@
-#include "console/TerminalDevice.hpp"
+#include "platform/posix/TerminalDevice.hpp"
 
 #include <algorithm>
 #include <cerrno>

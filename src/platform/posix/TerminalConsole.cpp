@@ -1,0 +1,101 @@
+#include "platform/posix/TerminalConsole.hpp"
+
+#include "platform/posix/Descriptors.hpp"
+#include "platform/posix/TerminalDevice.hpp"
+
+#include <unistd.h>
+
+namespace bosco {
+
+TerminalConsole::TerminalConsole()
+    : KeyboardConsole(std::make_unique<DescriptorSource>(STDIN_FILENO, terminal::open(),
+                                                         [this] { return attendToSignals(); })) {
+    keyboard_ = &static_cast<DescriptorSource&>(source());
+    terminal::enterRawMode();
+}
+
+TerminalConsole::~TerminalConsole() {
+    flush();
+    terminal::close();
+}
+
+void TerminalConsole::flush() {
+    // When the terminal is gone, what was not written cannot be.
+    writeAll(STDOUT_FILENO, output_);
+    output_.clear();
+}
+
+ByteSource::Clock::duration TerminalConsole::attendToSignals() {
+    ByteSource::Clock::duration stopped{};
+    bool resumed = false;
+    for (auto notes = terminal::takeNotes(); notes.any(); notes = terminal::takeNotes()) {
+        if (notes.stop) {
+            flush();
+            stopped += terminal::stopProgram();
+            // Back in raw mode even when the system refused to stop us.
+            terminal::enterRawMode();
+        }
+        if (notes.resumed) {
+            resumed = true;
+            terminal::enterRawMode();
+        }
+    }
+    if (resumed) {
+        showAgain();
+    }
+    return stopped;
+}
+
+int TerminalConsole::screenWidth() const {
+    // Asked anew each time rather than kept from the last SIGWINCH: the
+    // screen has rewrapped by the time the signal comes, and a key pressed
+    // meanwhile must be erased at the new width already.
+    const int width = terminal::windowWidth();
+    return width > 0 ? width : WIDTH;
+}
+
+void TerminalConsole::clearScreen() {
+    if (!windowChecked_) {
+        windowChecked_ = true;
+        askForWideWindow();
+    }
+    KeyboardConsole::clearScreen();
+}
+
+void TerminalConsole::askForWideWindow() {
+    if (screenWidth() >= WIDTH) {
+        return;
+    }
+    // Short lines, so that even a narrow window shows them whole.
+    printText("La finestra è troppo stretta:");
+    newLine();
+    printText("allargala ad almeno 80 colonne,");
+    newLine();
+    printText("o premi un tasto per giocare lo stesso.");
+    flush();
+    while (screenWidth() < WIDTH) {
+        if (keyboard_->waitForByte()) {
+            // The key only says to go on: it answers nothing else.
+            readKey();
+            return;
+        }
+    }
+}
+
+std::optional<std::string> TerminalConsole::readEntry() {
+    auto entry = KeyboardConsole::readEntry();
+    if (!entry) {
+        terminal::restoreSettings();
+    }
+    return entry;
+}
+
+std::optional<std::string> TerminalConsole::readKeyPress() {
+    auto key = KeyboardConsole::readKeyPress();
+    if (!key) {
+        terminal::restoreSettings();
+    }
+    return key;
+}
+
+} // namespace bosco
