@@ -1,10 +1,17 @@
 #include "TestSupport.hpp"
 
+#include "console/ScriptedConsole.hpp"
 #include "interpreter/Parser.hpp"
 #include "interpreter/RuleLookup.hpp"
+#include "interpreter/TurnLoop.hpp"
+#include "model/SavedGame.hpp"
 #include "world/WorldData.hpp"
 #include "world/WorldLoader.hpp"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include <unistd.h>
@@ -27,17 +34,73 @@ void playCommand(Game& game, std::string_view commandLine) {
 }
 
 PrivateDirectory::PrivateDirectory(const std::string& name)
-    : previous_(std::filesystem::current_path()),
-      directory_(std::filesystem::temp_directory_path() /
-                 ("bosco-" + name + "-" + std::to_string(::getpid()))) {
-    std::filesystem::remove_all(directory_);
-    std::filesystem::create_directories(directory_);
+    : previous_(std::filesystem::current_path()) {
+    // A parameterised test's name holds a slash.
+    std::string stem = "bosco-" + name + "-XXXXXX";
+    std::replace(stem.begin(), stem.end(), '/', '-');
+    auto pattern = (std::filesystem::temp_directory_path() / stem).string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::filesystem::filesystem_error("cannot make a private directory", pattern,
+                                                std::error_code(errno, std::generic_category()));
+    }
+    directory_ = pattern;
     std::filesystem::current_path(directory_);
 }
 
 PrivateDirectory::~PrivateDirectory() {
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(directory_);
+}
+
+std::string SaveDirectoryTest::readSave() {
+    return readFile(std::string(SAVE_FILE_NAME));
+}
+
+void SaveDirectoryTest::writeSave(std::string_view bytes) {
+    writeFile(std::string(SAVE_FILE_NAME), bytes);
+}
+
+std::vector<std::string> SaveDirectoryTest::filesHere() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(here())) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+std::set<std::string> SaveDirectoryTest::everythingHere() const {
+    std::set<std::string> names;
+    std::vector<std::filesystem::path> directories{here()};
+    while (!directories.empty()) {
+        const auto directory = directories.back();
+        directories.pop_back();
+        for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+            names.insert(entry.path().lexically_relative(here()).string());
+            if (std::filesystem::is_directory(std::filesystem::symlink_status(entry.path()))) {
+                directories.push_back(entry.path());
+            }
+        }
+    }
+    return names;
+}
+
+std::string SaveDirectoryTest::play(std::vector<std::string> commands) {
+    commands.insert(commands.begin(), {" ", " "});
+    ScriptedConsole console(commands);
+    EXPECT_EQ(runProgram(console), 0);
+    return console.output();
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const std::string& path, std::string_view bytes) {
+    if (const auto parent = std::filesystem::path(path).parent_path(); !parent.empty()) {
+        std::filesystem::create_directories(parent);
+    }
+    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 std::vector<std::string> linesOf(std::string_view text) {

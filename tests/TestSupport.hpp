@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,8 @@ void playCommand(Game& game, std::string_view commandLine);
 
 // A fresh directory of its own, made the current one for as long as the
 // object lives: the game reads and writes VARNO.SIT in the current directory.
+// Its name is made unique by the system, so any number of test programs may
+// run at once with the same temporary directory.
 class PrivateDirectory {
 public:
     explicit PrivateDirectory(const std::string& name);
@@ -34,6 +37,38 @@ private:
     std::filesystem::path previous_;
     std::filesystem::path directory_;
 };
+
+// What the game saves in its first turn.
+inline const std::string FIRST_TURN_SAVE =
+    " 2 \r\n 4 \r\n 7 \r\n 13 \r\n-99 \r\n 26 \r\n-15 \r\n-99 \r\n"
+    " 16 \r\n-18 \r\n-17 \r\n-3 \r\n 20 \r\n-16 \r\n-20 \r\n-19 \r\n"
+    "-99 \r\n-99 \r\n-99 \r\n-99 \r\n-99 \r\n-24 \r\n-25 \r\n-99 \r\n"
+    "-99 \r\n-99 \r\n 31 \r\n-99 \r\n"
+    "1,0,49,99,174,0,0,0,0,0,0,0,0,0,0,0\r\n";
+
+// A test that plays in a private directory of its own, where VARNO.SIT is the
+// only file the game may touch.
+class SaveDirectoryTest : public testing::Test {
+protected:
+    static std::string readSave();
+    static void writeSave(std::string_view bytes);
+    // The names in the directory itself.
+    std::vector<std::string> filesHere() const;
+    // Every name below the directory, links not followed.
+    std::set<std::string> everythingHere() const;
+    const std::filesystem::path& here() const { return directory_.path(); }
+
+    // A whole program run: the two title keys, then the commands.
+    static std::string play(std::vector<std::string> commands);
+
+private:
+    const PrivateDirectory directory_{
+        testing::UnitTest::GetInstance()->current_test_info()->name()};
+};
+
+// The bytes of a file, and a file of these bytes (its folders made too).
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, std::string_view bytes);
 
 // A text cut at its line ends.
 std::vector<std::string> linesOf(std::string_view text);

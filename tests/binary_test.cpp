@@ -1,6 +1,8 @@
 #include "console/ScriptedConsole.hpp"
 #include "interpreter/TurnLoop.hpp"
 
+#include "TestSupport.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -43,15 +45,9 @@ TEST(Binary, WithNoInputItEndsAtTheFirstPausePrompt) {
 }
 
 TEST(Binary, APipedGameReadsLikeTheScreen) {
-    const std::string input = testing::TempDir() + "bosco_binary_input.txt";
-    {
-        FILE* file = std::fopen(input.c_str(), "w");
-        ASSERT_NE(file, nullptr);
-        std::fputs(" \r\n \nnord\r\nprendi il messaggio\nfine\ns\n", file);
-        std::fclose(file);
-    }
-    const auto run = runBinary(input);
-    std::remove(input.c_str());
+    const bosco::PrivateDirectory directory("binary");
+    bosco::writeFile("input", " \r\n \nnord\r\nprendi il messaggio\nfine\ns\n");
+    const auto run = runBinary("input");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
     EXPECT_NE(run.output.find("\nSei ad un bivio.\nVedo un messaggio accartocciato.\n\n\n"
@@ -107,23 +103,19 @@ TEST(EndOfInput, EndsTheProgramAtEveryKindOfPrompt) {
          "\n\n-Vuoi giocare con me ? \n"},
         {"dying again", toTheChalice, "\n\nVuoi morire ancora ? \n"},
     };
+    const bosco::PrivateDirectory directory("end-of-input");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.prompt);
         bosco::ScriptedConsole console(c.input);
         EXPECT_EQ(bosco::runProgram(console), 0);
         EXPECT_TRUE(console.output().ends_with(c.ending)) << console.output();
 
-        const std::string input = testing::TempDir() + "bosco_end_of_input.txt";
-        {
-            FILE* file = std::fopen(input.c_str(), "w");
-            ASSERT_NE(file, nullptr);
-            for (const auto& line : c.input) {
-                std::fputs((line + "\n").c_str(), file);
-            }
-            std::fclose(file);
+        std::string input;
+        for (const auto& line : c.input) {
+            input += line + "\n";
         }
-        const auto run = runBinary(input);
-        std::remove(input.c_str());
+        bosco::writeFile("input", input);
+        const auto run = runBinary("input");
         EXPECT_EQ(run.status, 0);
         EXPECT_TRUE(run.output.ends_with(c.ending)) << run.output;
     }

@@ -1,6 +1,6 @@
 #include "console/Dialogue.hpp"
-#include "platform/posix/PipeConsole.hpp"
 #include "console/ScriptedConsole.hpp"
+#include "platform/posix/PipeConsole.hpp"
 
 #include <gtest/gtest.h>
 

@@ -41,6 +41,8 @@ std::string randomLine(std::mt19937& random, const World& world) {
 // Whatever is typed, the game keeps within 80 columns and ends cleanly:
 // quitting, winning, dying without another game, or running out of input.
 TEST(Robustness, RandomInputNeverBreaksTheGame) {
+    // Random lines may well save the game.
+    const PrivateDirectory directory("random-input");
     for (unsigned seed = 1; seed <= 200; ++seed) {
         std::mt19937 random(seed);
         std::vector<std::string> input;

@@ -1,0 +1,330 @@
+#include "console/Console.hpp"
+
+#include "KeyboardSupport.hpp"
+#include "TestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include <unistd.h>
+
+namespace bosco {
+namespace {
+
+std::string run(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t count;
+        while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            output.append(buffer, count);
+        }
+        pclose(pipe);
+    }
+    return output;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool hasFlag(const std::string& stty, const std::string& flag) {
+    return std::regex_search(stty, std::regex("(^|\\s)" + flag + "(\\s|$)"));
+}
+
+struct WayOut {
+    const char* name;
+    const char* key; // sent through the keyboard, or else
+    int signal;      // sent to the program
+    int status;      // as the shell reports it
+    int width = Console::WIDTH;
+};
+
+void PrintTo(const WayOut& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TmuxFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        if (std::system("command -v tmux >/dev/null 2>&1") != 0) {
+            GTEST_SKIP() << "tmux is not installed";
+        }
+        const auto id = std::to_string(getpid()) + "-" +
+                        testing::UnitTest::GetInstance()->current_test_info()->name();
+        socket_ = "bosco-test-" + std::to_string(std::hash<std::string>{}(id));
+        // The server, and every game it starts, plays in the private directory.
+        private_.emplace(socket_);
+        directory_ = private_->path();
+    }
+
+    void TearDown() override {
+        if (!socket_.empty()) {
+            tmux("kill-server 2>/dev/null");
+            private_.reset();
+        }
+    }
+
+    std::string tmux(const std::string& arguments) {
+        return run("tmux -f /dev/null -L " + socket_ + " " + arguments);
+    }
+
+    template <typename Condition> bool waitFor(Condition condition, int seconds = 5) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (condition()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    void start(const std::string& command, int width) {
+        tmux("new-session -d -s game -x " + std::to_string(width) + " -y 24 \"" + command + "\"");
+    }
+    // The command that runs the game and leaves its pid in the file "pid".
+    std::string game() const {
+        const auto script = directory_ / "game.sh";
+        std::ofstream(script) << "echo $$ > '" << (directory_ / "pid").string()
+                              << "'\nexec '" BOSCO_BINARY "'\n";
+        return "sh " + script.string();
+    }
+    int gamePid() const { return std::stoi(readFile(directory_ / "pid")); }
+    void keys(const std::string& arguments) { tmux("send-keys -t game " + arguments); }
+    void type(const std::string& text) { keys("-l '" + text + "'"); }
+    // Returns once the program's terminal has the new size: tmux rewraps its
+    // screen at once but may tell the terminal a little later.
+    void resize(int width) {
+        tmux("resize-window -t game -x " + std::to_string(width) + " -y 24");
+        auto device = tmux("display-message -p -t game '#{pane_tty}'");
+        device.erase(device.find_last_not_of('\n') + 1);
+        EXPECT_TRUE(waitFor([&] {
+            return run("stty -F " + device + " size 2>/dev/null") ==
+                   "24 " + std::to_string(width) + "\n";
+        })) << "the terminal is not "
+            << width << " columns wide";
+    }
+
+    // The rows of the pane, without the blank ones below the last text.
+    std::vector<std::string> rows() {
+        return withoutBlankEnd(linesOf(tmux("capture-pane -p -t game 2>/dev/null")));
+    }
+    bool shows(const std::string& text) {
+        const auto now = rows();
+        return std::find(now.begin(), now.end(), text) != now.end();
+    }
+    bool endsWith(const std::vector<std::string>& last) {
+        const auto now = rows();
+        return now.size() >= last.size() &&
+               std::equal(last.begin(), last.end(), now.end() - static_cast<long>(last.size()));
+    }
+    std::string screen() {
+        std::string text;
+        for (const auto& row : rows()) {
+            text += row + "\n";
+        }
+        return text;
+    }
+    // Through the two pauses of the title to the first command.
+    void toTheFirstCommand() {
+        ASSERT_TRUE(waitFor([&] { return shows("- Premi <spazio> per continuare -"); }, 10))
+            << screen();
+        keys("Space");
+        ASSERT_TRUE(waitFor([&] { return shows("Un rumore ti riscuote."); })) << screen();
+        keys("Space");
+        ASSERT_TRUE(waitFor([&] { return endsWith({"Cosa devo fare ?"}); })) << screen();
+    }
+
+    std::string socket_;
+    std::optional<PrivateDirectory> private_;
+    std::filesystem::path directory_;
+};
+
+class TerminalThroughTmux : public TmuxFixture, public testing::WithParamInterface<WayOut> {};
+
+TEST_P(TerminalThroughTmux, TheProgramEndsAndTheTerminalIsItselfAgain) {
+    const auto& way = GetParam();
+    const auto pid = directory_ / "pid";
+    const auto status = directory_ / "status";
+    const auto stty = directory_ / "stty";
+    const auto script = directory_ / "run.sh";
+    // The program keeps the pid of the shell that execs it; the status file
+    // appears last, once the settings have been taken.
+    std::ofstream(script) << "sh -c 'echo $$ > \"$1\"; exec \"$2\"' sh '" << pid.string()
+                          << "' '" BOSCO_BINARY "'\n"
+                          << "echo $? > '" << status.string() << ".tmp'\n"
+                          << "stty -a > '" << stty.string() << "'\n"
+                          << "mv '" << status.string() << ".tmp' '" << status.string() << "'\n";
+    tmux("new-session -d -s game -x " + std::to_string(way.width) + " -y 24 'sh " +
+         script.string() + "'");
+
+    std::string screen;
+    EXPECT_TRUE(waitFor([&] {
+        screen = tmux("capture-pane -p -t game 2>/dev/null");
+        return screen.find("Un attimo di pazienza...") != std::string::npos ||
+               screen.find("BOSCO") != std::string::npos ||
+               screen.find("troppo stretta") != std::string::npos;
+    })) << screen;
+
+    if (way.key == nullptr) {
+        kill(std::stoi(readFile(pid)), way.signal);
+    }
+    // A key is sent again and again: one typed during a pause is dropped,
+    // and only a read takes it.
+    EXPECT_TRUE(waitFor([&] {
+        if (way.key != nullptr) {
+            tmux(std::string("send-keys -t game ") + way.key + " 2>/dev/null");
+        }
+        return std::filesystem::exists(status);
+    })) << "the program is still running";
+
+    EXPECT_EQ(readFile(status), std::to_string(way.status) + "\n");
+    const auto settings = readFile(stty);
+    for (const char* flag : {"icanon", "echo", "isig", "icrnl"}) {
+        EXPECT_TRUE(hasFlag(settings, flag)) << flag << " is off:\n" << settings;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TerminalThroughTmux,
+                         testing::Values(WayOut{"CtrlC", "C-c", 0, KeyboardConsole::INTERRUPTED},
+                                         WayOut{"CtrlD", "C-d", 0, 0},
+                                         WayOut{"Sigterm", nullptr, SIGTERM, 128 + SIGTERM},
+                                         WayOut{"Sighup", nullptr, SIGHUP, 128 + SIGHUP},
+                                         WayOut{"CtrlCInANarrowWindow", "C-c", 0,
+                                                KeyboardConsole::INTERRUPTED, 60},
+                                         WayOut{"CtrlDInANarrowWindow", "C-d", 0, 0, 60}),
+                         [](const auto& info) { return info.param.name; });
+
+const char* const NARROW_LINE = "allargala ad almeno 80 colonne,";
+
+TEST_F(TmuxFixture, ANarrowWindowIsNamedAndTheGameStartsOnceItIsWide) {
+    start(game(), 60);
+    ASSERT_TRUE(waitFor([&] { return shows(NARROW_LINE); })) << screen();
+    EXPECT_FALSE(shows("- Premi <spazio> per continuare -"));
+    resize(70); // still too narrow
+    resize(80);
+    EXPECT_TRUE(waitFor([&] { return shows("- Premi <spazio> per continuare -"); })) << screen();
+}
+
+TEST_F(TmuxFixture, InANarrowWindowAKeyPlaysAnywayAndAnswersNothingElse) {
+    start(game(), 60);
+    ASSERT_TRUE(waitFor([&] { return shows(NARROW_LINE); })) << screen();
+    keys("Space");
+    ASSERT_TRUE(waitFor([&] { return shows("- Premi <spazio> per continuare -"); })) << screen();
+    // Had the space gone on to the title's pause, the story would go on by
+    // itself at once.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(shows("Un rumore ti riscuote.")) << screen();
+    keys("Space");
+    EXPECT_TRUE(waitFor([&] { return shows("Un rumore ti riscuote."); })) << screen();
+}
+
+TEST_F(TmuxFixture, SuspendedFromAShellTheGameGoesOnWhereItStood) {
+    if (std::system("command -v bash >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "bash is not installed";
+    }
+    start("env PS1='SHELL> ' HISTFILE=/dev/null bash --norc --noprofile -i", 80);
+    ASSERT_TRUE(waitFor([&] { return endsWith({"SHELL>"}); })) << screen();
+    type(game());
+    keys("Enter");
+    toTheFirstCommand();
+    type("guarda");
+    ASSERT_TRUE(waitFor([&] { return endsWith({"Cosa devo fare ? guarda"}); })) << screen();
+
+    // The suspend key: the shell is back, with the terminal as it keeps it.
+    keys("C-z");
+    ASSERT_TRUE(waitFor([&] { return endsWith({"SHELL>"}); })) << screen();
+    const auto stty = directory_ / "stty";
+    type("stty -a > " + stty.string() + "; echo SETTINGS-TAKEN");
+    keys("Enter");
+    ASSERT_TRUE(waitFor([&] { return shows("SETTINGS-TAKEN"); })) << screen();
+    const auto settings = readFile(stty);
+    for (const char* flag : {"icanon", "echo", "isig", "icrnl"}) {
+        EXPECT_TRUE(hasFlag(settings, flag)) << flag << " is off:\n" << settings;
+    }
+
+    // Brought back, the game shows its prompt and the entry on a line of
+    // their own and takes the keyboard again.
+    type("fg");
+    keys("Enter");
+    ASSERT_TRUE(waitFor([&] { return endsWith({"Cosa devo fare ? guarda"}); })) << screen();
+    const auto now = rows();
+    const auto resumedAt = std::find(now.rbegin(), now.rend(), "SHELL> fg");
+    EXPECT_TRUE(resumedAt != now.rend() && resumedAt != now.rbegin()) << screen();
+    type(" la pala");
+    keys("BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace");
+    ASSERT_TRUE(waitFor([&] { return endsWith({"Cosa devo fare ? guarda"}); })) << screen();
+    keys("Enter");
+    ASSERT_TRUE(waitFor([&] {
+        const auto now = rows();
+        return now.size() >= 2 && now.back() == "Cosa devo fare ?" &&
+               std::find(now.begin(), now.end(), "Cosa devo fare ? guarda") != now.end();
+    })) << screen();
+
+    // A stop sent from outside does the same.
+    kill(gamePid(), SIGTSTP);
+    ASSERT_TRUE(waitFor([&] { return endsWith({"SHELL>"}); })) << screen();
+    type("fg");
+    keys("Enter");
+    ASSERT_TRUE(waitFor([&] { return endsWith({"Cosa devo fare ?"}); })) << screen();
+    type("nord");
+    keys("Enter");
+    EXPECT_TRUE(waitFor([&] { return shows("Sei ad un bivio."); })) << screen();
+}
+
+TEST_F(TmuxFixture, AResizeDuringPlayBreaksNothing) {
+    start(game(), 80);
+    ASSERT_TRUE(waitFor([&] { return shows("- Premi <spazio> per continuare -"); }, 10))
+        << screen();
+    // While the game waits at a pause prompt.
+    resize(40);
+    resize(80);
+    toTheFirstCommand();
+
+    // The whole entry and what stands above it: a rewrite from the wrong row
+    // leaves rows of the old entry above the new one.
+    const auto entryRows = [](const std::string& entry, int width) {
+        std::vector<std::string> expected = {"Sei in un bosco sconosciuto.", "", ""};
+        for (const auto& row : rowsAt(SHOWN + entry, width)) {
+            expected.push_back(row);
+        }
+        return expected;
+    };
+    std::string typed;
+    for (int i = 0; i < 90; ++i) {
+        typed += static_cast<char>('a' + i % 26);
+    }
+    type(typed);
+    ASSERT_TRUE(waitFor([&] { return endsWith(entryRows(typed, 80)); })) << screen();
+    resize(33);
+    keys("BSpace BSpace BSpace");
+    typed.resize(87);
+    ASSERT_TRUE(waitFor([&] { return endsWith(entryRows(typed, 33)); })) << screen();
+    resize(57);
+    type("XY");
+    keys("BSpace");
+    ASSERT_TRUE(waitFor([&] { return endsWith(entryRows(typed + "X", 57)); })) << screen();
+    resize(80);
+    keys("Escape");
+    ASSERT_TRUE(waitFor([&] { return endsWith({"Cosa devo fare ?"}); })) << screen();
+    type("nord");
+    keys("Enter");
+    EXPECT_TRUE(waitFor([&] { return shows("Sei ad un bivio."); })) << screen();
+}
+
+} // namespace
+} // namespace bosco
