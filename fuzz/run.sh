@@ -22,10 +22,16 @@ for target in fuzz_command_line fuzz_world_text fuzz_saved_game; do
     if [ -f "$here/${target#fuzz_}.dict" ]; then
         extra+=("-dict=$here/${target#fuzz_}.dict")
     fi
+    seeds=("$here/corpus/$target")
+    if [ "$target" = fuzz_world_text ]; then
+        # The shipped world is the one seed, read where the build reads it.
+        cp "$here/../src/world/world.txt" "$corpus/shipped_world.txt"
+        seeds=()
+    fi
     before=$(ls "$findings" | wc -l)
     start=$SECONDS
     "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-        -artifact_prefix="$findings/" "${extra[@]}" "$corpus" "$here/corpus/$target" \
+        -artifact_prefix="$findings/" "${extra[@]}" "$corpus" "${seeds[@]}" \
         >"$log" 2>&1
     status=$?
     took=$((SECONDS - start))

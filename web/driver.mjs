@@ -91,8 +91,8 @@ export async function openPage(browser, problems) {
 
 // The rooms' descriptions and exits, from the world the game is built with.
 export async function worldRooms() {
-  const source = await readFile(path.join(ROOT, 'src', 'world', 'WorldData.cpp'), 'utf8');
-  const section = source.slice(source.indexOf('\nFD\n') + 4, source.indexOf('\nFM\n'));
+  const text = await readFile(path.join(ROOT, 'src', 'world', 'world.txt'), 'utf8');
+  const section = text.slice(text.indexOf('\nFD\n') + 4, text.indexOf('\nFM\n'));
   return section.split('\n').map((row) => {
     const [, description, exits] = row.match(/^"(.*)", "(\d{12})"$/);
     return { description, exits: [0, 1, 2, 3, 4, 5].map((i) => Number(exits.slice(2 * i, 2 * i + 2))) };
