@@ -21,11 +21,13 @@ test: $(BUILD_DIR)/CMakeCache.txt
 # The Debian package, from the Release build: build/bosco_VERSION-REL_ARCH.deb.
 # Its times are those of the last commit, so one commit always gives the same
 # bytes; outside a git tree, the date of the newest entry in the changelog.
+# CPack makes the package's folders with the umask it finds, so it is given
+# the usual one: a packager's 077 would otherwise ship folders only root reads.
 package: export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || \
     date -d "$$(sed -n 's/^ -- .*>  //p;T;q' packaging/changelog)" +%s)
 package: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) --target bosco bosco_docs -j $(JOBS)
-	cd $(BUILD_DIR) && cpack -G DEB
+	cd $(BUILD_DIR) && umask 022 && cpack -G DEB
 
 PREFIX ?= /usr/local
 install: $(BUILD_DIR)/CMakeCache.txt
