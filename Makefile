@@ -1,7 +1,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all play test clean package install footprint bench fuzz web serve test-web measure-web
+.PHONY: all play test clean package install icon footprint bench fuzz web serve test-web measure-web
 
 all: $(BUILD_DIR)/bosco
 
@@ -18,15 +18,28 @@ test: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# The Debian package, from the Release build: build/bosco_VERSION-REL_ARCH.deb
+# The Debian package, from the Release build: build/bosco_VERSION-REL_ARCH.deb.
+# Its times are those of the last commit, so one commit always gives the same
+# bytes; outside a git tree, the date of the newest entry in the changelog.
+# CPack makes the package's folders with the umask it finds, so it is given
+# the usual one: a packager's 077 would otherwise ship folders only root reads.
+package: export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || \
+    date -d "$$(sed -n 's/^ -- .*>  //p;T;q' packaging/changelog)" +%s)
 package: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) --target bosco bosco_docs -j $(JOBS)
-	cd $(BUILD_DIR) && cpack -G DEB
+	cd $(BUILD_DIR) && umask 022 && cpack -G DEB
 
 PREFIX ?= /usr/local
 install: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) --target bosco bosco_docs -j $(JOBS)
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The 256-pixel icon, made from the drawing and kept beside it in the tree:
+# run after changing packaging/bosco.svg.
+icon:
+	@command -v rsvg-convert >/dev/null || \
+	    { echo "make icon needs rsvg-convert: apt-get install librsvg2-bin" >&2; exit 1; }
+	rsvg-convert -w 256 -h 256 packaging/bosco.svg -o packaging/bosco.png
 
 # The whole-process figures (instructions, memory, size, pause) against their
 # targets; needs valgrind, GNU time and python3.

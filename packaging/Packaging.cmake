@@ -1,15 +1,21 @@
 # Install rules in the layout of Debian's games, and the Debian package.
 #
-#   cmake --install build --prefix P   the game, its manual page and its desktop entry
-#   cd build && cpack -G DEB           the same under /usr, the manual page compressed,
-#                                      plus the copyright file and the Debian changelog
+#   cmake --install build --prefix P   the game, its manual page, its desktop
+#                                      entry, its icon (scalable and 256x256)
+#                                      and its AppStream metainfo
+#   cd build && cpack -G DEB           the same under /usr, the game stripped,
+#                                      the manual page compressed, plus the
+#                                      copyright file, the Debian changelog
+#                                      and the lintian overrides
+#
+# `make package` sets SOURCE_DATE_EPOCH to the time of the last commit, so
+# every build of one commit gives the same package, byte for byte.
 
 # The browser edition is served as a web page: nothing here applies to it.
 if(EMSCRIPTEN)
   return()
 endif()
 
-set(BOSCO_VERSION 1.0.0)
 set(BOSCO_DEBIAN_RELEASE 1)
 set(BOSCO_MAINTAINER "bosco authors <bosco@bosco.invalid>")
 set(BOSCO_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -46,20 +52,41 @@ else()
 endif()
 
 install(TARGETS bosco RUNTIME DESTINATION games COMPONENT game)
+# A stripped install (the package's) drops the compilers' notes in .comment
+# as well: nothing reads them, and Debian strips them from its binaries.
+if(CMAKE_OBJCOPY)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/bosco\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endif()" COMPONENT game)
+endif()
 install(FILES ${BOSCO_PACKAGING_DIR}/bosco.desktop DESTINATION share/applications COMPONENT game)
+# The icon is drawn as bosco.svg; bosco.png is made from it by `make icon`
+# and kept in the tree, so a build needs no SVG renderer.
+install(FILES ${BOSCO_PACKAGING_DIR}/bosco.svg
+        DESTINATION share/icons/hicolor/scalable/apps COMPONENT game)
+install(FILES ${BOSCO_PACKAGING_DIR}/bosco.png
+        DESTINATION share/icons/hicolor/256x256/apps COMPONENT game)
+install(FILES ${BOSCO_PACKAGING_DIR}/org.example.bosco.metainfo.xml
+        DESTINATION share/metainfo COMPONENT game)
 # A plain install puts the manual page as it is written; the package carries
 # it compressed, as Debian wants.
 install(FILES ${BOSCO_PACKAGING_DIR}/bosco.6 DESTINATION share/man/man6 COMPONENT manual)
 install(FILES ${BOSCO_MANUAL} DESTINATION share/man/man6 COMPONENT debian EXCLUDE_FROM_ALL)
 
-# The copyright file and the changelog belong to the package alone: a plain
-# install leaves share/doc to whoever packages it.
+# The copyright file, the changelog and the lintian overrides belong to the
+# package alone: a plain install leaves them to whoever packages it.
 install(FILES ${BOSCO_PACKAGING_DIR}/copyright ${BOSCO_CHANGELOG}
         DESTINATION share/doc/bosco
         COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${BOSCO_PACKAGING_DIR}/lintian-overrides
+        DESTINATION share/lintian/overrides RENAME bosco
+        COMPONENT debian EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGE_NAME bosco)
-set(CPACK_PACKAGE_VERSION ${BOSCO_VERSION})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "the bosco authors")
 set(CPACK_PACKAGE_CONTACT ${BOSCO_MAINTAINER})
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
@@ -89,7 +116,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 of how you got there, and you have to find your way out alive.
 
 Commands are typed in Italian, one a line: a verb in the imperative and
-usually a noun, such as PRENDI PALA or GUARDA. A game can be saved to a
-file in the current directory and taken up again later.")
+usually a noun, such as PRENDI PALA or GUARDA. A game can be saved and
+taken up again later: in the current directory, or in the player's data
+directory when the game is started from the desktop menu.")
 
 include(CPack)
