@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -101,6 +102,17 @@ void writeFile(const std::string& path, std::string_view bytes) {
         std::filesystem::create_directories(parent);
     }
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool writeToPipe(int fd, std::string_view bytes) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous {};
+    ::sigaction(SIGPIPE, &ignore, &previous);
+    const bool written =
+        ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ::sigaction(SIGPIPE, &previous, nullptr);
+    return written;
 }
 
 std::vector<std::string> linesOf(std::string_view text) {

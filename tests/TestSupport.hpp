@@ -70,6 +70,10 @@ private:
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, std::string_view bytes);
 
+// Writes to a pipe whose reader may have gone already, as the reader of a
+// game that has ended, without the SIGPIPE that would end the tests.
+bool writeToPipe(int fd, std::string_view bytes);
+
 // A text cut at its line ends.
 std::vector<std::string> linesOf(std::string_view text);
 

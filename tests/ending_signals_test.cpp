@@ -146,14 +146,8 @@ protected:
                 << "the game's terminal is not raw";
         }
         ::kill(child, reached ? c.signal : SIGKILL);
-        // Had the signal ended nothing, the save goes on; had it ended the
-        // game, no one reads the word, and that must not end the test.
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        struct sigaction previous {};
-        ::sigaction(SIGPIPE, &ignore, &previous);
-        [[maybe_unused]] const auto written = ::write(go[1], "g", 1);
-        ::sigaction(SIGPIPE, &previous, nullptr);
+        // Had the signal ended nothing, the save goes on.
+        writeToPipe(go[1], "g");
         int status = 0;
         ::waitpid(child, &status, 0);
         ::close(held[0]);
