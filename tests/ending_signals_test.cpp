@@ -56,47 +56,6 @@ bool sameSettings(const termios& one, const termios& other) {
            std::memcmp(one.c_cc, other.c_cc, sizeof one.c_cc) == 0;
 }
 
-// A pseudo-terminal for the game to play on.
-class Terminal {
-public:
-    Terminal() {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
-            return;
-        }
-        name_ = ::ptsname(master_);
-        slave_ = ::open(name_.c_str(), O_RDWR | O_NOCTTY);
-    }
-    ~Terminal() {
-        for (const int fd : {slave_, master_}) {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-        }
-    }
-    Terminal(const Terminal&) = delete;
-    Terminal& operator=(const Terminal&) = delete;
-
-    bool opened() const { return slave_ >= 0; }
-    termios settings() const {
-        termios now{};
-        ::tcgetattr(slave_, &now);
-        return now;
-    }
-    // In the game's own process: the terminal becomes its stdin and stdout.
-    // Not its controlling terminal: the end of the process would hang it
-    // up, and a hangup puts a pseudo-terminal's settings back by itself.
-    bool becomeTheGames() const {
-        const int fd = ::open(name_.c_str(), O_RDWR | O_NOCTTY);
-        return fd >= 0 && ::dup2(fd, STDIN_FILENO) >= 0 && ::dup2(fd, STDOUT_FILENO) >= 0;
-    }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    std::string name_;
-};
-
 class SignalDuringASave : public SaveDirectoryTest,
                           public testing::WithParamInterface<std::tuple<SignalCase, bool>> {
 protected:
@@ -104,7 +63,7 @@ protected:
 
     // The game's process saves, on the terminal when there is one; its
     // status once the signal has been sent and the save let go on.
-    int saveAndSignal(const SignalCase& c, const Terminal* terminal) {
+    int saveAndSignal(const SignalCase& c, const PseudoTerminal* terminal) {
         int held[2];
         int go[2];
         EXPECT_EQ(::pipe(held), 0);
@@ -120,7 +79,7 @@ protected:
             heldNote = held[1];
             goOn = go[0];
             syncFile = holdTheSync;
-            if (terminal != nullptr && !terminal->becomeTheGames()) {
+            if (terminal != nullptr && !terminal->becomeStandardStreams()) {
                 ::_exit(100);
             }
             std::unique_ptr<Console> console;
@@ -158,10 +117,10 @@ protected:
 
 TEST_P(SignalDuringASave, EndsTheGameWithThatSignalAndLeavesNothingBehind) {
     const auto& [c, onATerminal] = GetParam();
-    std::unique_ptr<Terminal> terminal;
+    std::unique_ptr<PseudoTerminal> terminal;
     termios before{};
     if (onATerminal) {
-        terminal = std::make_unique<Terminal>();
+        terminal = std::make_unique<PseudoTerminal>();
         if (!terminal->opened()) {
             GTEST_SKIP() << "no pseudo-terminal to be had: " << std::strerror(errno);
         }
