@@ -285,6 +285,17 @@ private:
 const std::string TITLE = "\nUn attimo di pazienza...\n";
 const std::string SAVE_AND_QUIT = " \n \nsalva\nfine\ns\n";
 
+// The folders below `top` that hold a VARNO.SIT.
+std::vector<std::string> savesBelow(const fs::path& top) {
+    std::vector<std::string> folders;
+    for (const auto& entry : fs::recursive_directory_iterator(top)) {
+        if (entry.path().filename() == "VARNO.SIT") {
+            folders.push_back(entry.path().parent_path().lexically_relative(top));
+        }
+    }
+    return folders;
+}
+
 enum class Shows { NOTHING, USAGE, VERSION, THE_GAME };
 
 struct CommandLineCase {
@@ -332,13 +343,7 @@ TEST_P(CommandLine, DoesWhatItSaysOrSaysWhyNot) {
         EXPECT_TRUE(game.out.ends_with("Vuoi smettere di giocare ? s\n\n")) << game.out;
         break;
     }
-    std::vector<std::string> saves;
-    for (const auto& entry : fs::recursive_directory_iterator(directory.path())) {
-        if (entry.path().filename() == "VARNO.SIT") {
-            saves.push_back(entry.path().parent_path().lexically_relative(directory.path()));
-        }
-    }
-    EXPECT_EQ(saves,
+    EXPECT_EQ(savesBelow(directory.path()),
               c.savedIn.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.savedIn});
 }
 
@@ -484,13 +489,7 @@ TEST_P(DataDirectory, IsTheAbsoluteXdgDataHomeOrTheOneInHome) {
     game.type(SAVE_AND_QUIT);
     EXPECT_EQ(game.finish(), c.status);
     EXPECT_EQ(game.err, c.err);
-    std::vector<std::string> saves;
-    for (const auto& entry : fs::recursive_directory_iterator(directory.path())) {
-        if (entry.path().filename() == "VARNO.SIT") {
-            saves.push_back(entry.path().parent_path().lexically_relative(directory.path()));
-        }
-    }
-    EXPECT_EQ(saves,
+    EXPECT_EQ(savesBelow(directory.path()),
               c.savedIn.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.savedIn});
     // A folder that was there keeps the permissions its owner gave it.
     EXPECT_EQ(modeOf(directory.path() / "kept/bosco"), 0755u);

@@ -151,6 +151,15 @@ protected:
         }
         return text;
     }
+    // The game started from an interactive shell, through the title to its
+    // first command.
+    void playFromAShell() {
+        start("env PS1='SHELL> ' HISTFILE=/dev/null bash --norc --noprofile -i", 80);
+        ASSERT_TRUE(waitFor([&] { return endsWith({"SHELL>"}); })) << screen();
+        type(game());
+        keys("Enter");
+        toTheFirstCommand();
+    }
     // Through the two pauses of the title to the first command.
     void toTheFirstCommand() {
         ASSERT_TRUE(waitFor([&] { return shows("- Premi <spazio> per continuare -"); }, 10))
@@ -252,11 +261,10 @@ TEST_F(TmuxFixture, SuspendedFromAShellTheGameGoesOnWhereItStood) {
     if (std::system("command -v bash >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "bash is not installed";
     }
-    start("env PS1='SHELL> ' HISTFILE=/dev/null bash --norc --noprofile -i", 80);
-    ASSERT_TRUE(waitFor([&] { return endsWith({"SHELL>"}); })) << screen();
-    type(game());
-    keys("Enter");
-    toTheFirstCommand();
+    playFromAShell();
+    if (HasFatalFailure()) {
+        return;
+    }
     type("guarda");
     ASSERT_TRUE(waitFor([&] { return endsWith({"Cosa devo fare ? guarda"}); })) << screen();
 
@@ -363,11 +371,10 @@ TEST_F(TmuxFixture, StoppedByKillAndBroughtBackTheGameHasItsOwnKeyboardAgain) {
     if (std::system("command -v bash >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "bash is not installed";
     }
-    start("env PS1='SHELL> ' HISTFILE=/dev/null bash --norc --noprofile -i", 80);
-    ASSERT_TRUE(waitFor([&] { return endsWith({"SHELL>"}); })) << screen();
-    type(game());
-    keys("Enter");
-    toTheFirstCommand();
+    playFromAShell();
+    if (HasFatalFailure()) {
+        return;
+    }
     EXPECT_TRUE(keyboardIsRaw()) << paneSettings();
     type("guarda");
     ASSERT_TRUE(waitFor([&] { return endsWith({"Cosa devo fare ? guarda"}); })) << screen();
