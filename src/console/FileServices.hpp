@@ -32,7 +32,8 @@ FileContents readWholeFile(const std::string& name, std::size_t limit = READ_LIM
 // user's, in a shared directory such as /tmp) is not followed. What is found
 // there must be a plain file or nothing yet. The new file keeps the owner,
 // group and permissions of the one it replaces; a new one gets those a plain
-// create would give.
+// create would give. Where no new file can stand beside the old one (its
+// directory is read-only) or take its owner, the old one is written over.
 bool replaceFile(const std::string& name, std::string_view bytes);
 
 } // namespace bosco
