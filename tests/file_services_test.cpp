@@ -381,6 +381,22 @@ TEST_F(FileServicesTest, TheNewSaveIsOnTheDiskBeforeItTakesTheOldOnesPlace) {
     EXPECT_EQ(readSave(), formatSavedGame(game.state));
 }
 
+// A full disk may show only when the text is made durable.
+TEST_F(FileServicesTest, ASyncThatFailsKeepsThePreviousSaveAndLeavesNothingBehind) {
+    writeSave(FIRST_TURN_SAVE);
+    const SyncStandIn standIn([](int) {
+        errno = ENOSPC;
+        return -1;
+    });
+    ScriptedConsole console;
+    Game game(console, shippedWorld());
+    game.state.currentRoom = 9;
+    saveGame(game);
+    EXPECT_EQ(console.output(), "- Non riesco a salvare la partita.\n");
+    EXPECT_EQ(readSave(), FIRST_TURN_SAVE);
+    EXPECT_EQ(filesHere(), std::vector<std::string>{"VARNO.SIT"});
+}
+
 // ---- Where the target lies ------------------------------------------------
 
 TEST_F(FileServicesTest, ATargetOnAnotherFileSystemGetsItsNewFileBesideIt) {
