@@ -6,12 +6,31 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Run {
     std::string output;
@@ -119,6 +138,396 @@ TEST(EndOfInput, EndsTheProgramAtEveryKindOfPrompt) {
         EXPECT_EQ(run.status, 0);
         EXPECT_TRUE(run.output.ends_with(c.ending)) << run.output;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The real game in a process of its own, with its command line, its
+// environment and its working directory, talked to through three pipes.
+class RunningGame {
+public:
+    struct Start {
+        std::vector<std::string> arguments;
+        fs::path directory = fs::current_path();
+        // Set (or, when empty, removed) in the environment it inherits.
+        std::vector<std::pair<std::string, std::string>> environment = {};
+        // Done in the game's process just before it starts.
+        std::function<void()> prepare = {};
+    };
+
+    explicit RunningGame(const Start& start) {
+        int in[2];
+        int out[2];
+        int err[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) {
+            ADD_FAILURE() << "no pipes: " << std::strerror(errno);
+            return;
+        }
+        std::vector<std::string> arguments{BOSCO_BINARY};
+        arguments.insert(arguments.end(), start.arguments.begin(), start.arguments.end());
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(in[0], STDIN_FILENO);
+            ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(err[1], STDERR_FILENO);
+            for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
+                ::close(fd);
+            }
+            for (const auto& [name, value] : start.environment) {
+                if (value.empty()) {
+                    ::unsetenv(name.c_str());
+                } else {
+                    ::setenv(name.c_str(), value.c_str(), 1);
+                }
+            }
+            // It starts with every signal as a shell would leave it.
+            for (const int signal : {SIGHUP, SIGPIPE, SIGXFSZ}) {
+                std::signal(signal, SIG_DFL);
+            }
+            if (start.prepare) {
+                start.prepare();
+            }
+            std::vector<char*> argv;
+            for (auto& argument : arguments) {
+                argv.push_back(argument.data());
+            }
+            argv.push_back(nullptr);
+            if (::chdir(start.directory.c_str()) == 0) {
+                ::execve(argv[0], argv.data(), environ);
+            }
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        ::close(err[1]);
+        input_ = in[1];
+        output_ = out[0];
+        errors_ = err[0];
+    }
+    ~RunningGame() {
+        closeInput();
+        if (pid_ > 0 && status_ < 0) {
+            ::kill(pid_, SIGKILL);
+            finish();
+        }
+        for (const int fd : {output_, errors_}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    RunningGame(const RunningGame&) = delete;
+    RunningGame& operator=(const RunningGame&) = delete;
+
+    void type(std::string_view text) {
+        // A game that ends at once reads none of it.
+        bosco::writeToPipe(input_, text);
+    }
+    void closeInput() {
+        if (input_ >= 0) {
+            ::close(input_);
+            input_ = -1;
+        }
+    }
+
+    // Everything until the game ends; its exit status as a shell reports it.
+    int finish() {
+        closeInput();
+        while (readSome(10000)) {
+        }
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return status_;
+    }
+
+    std::string out;
+    std::string err;
+
+private:
+    bool readSome(int timeout) {
+        pollfd streams[] = {{output_, POLLIN, 0}, {errors_, POLLIN, 0}};
+        std::string* texts[] = {&out, &err};
+        bool open = false;
+        if (::poll(streams, 2, timeout) <= 0) {
+            return false;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (streams[i].fd < 0) {
+                continue;
+            }
+            if (streams[i].revents != 0) {
+                char buffer[4096];
+                const auto got = ::read(streams[i].fd, buffer, sizeof buffer);
+                if (got > 0) {
+                    texts[i]->append(buffer, static_cast<std::size_t>(got));
+                } else {
+                    ::close(streams[i].fd);
+                    (i == 0 ? output_ : errors_) = -1;
+                    streams[i].fd = -1;
+                    continue;
+                }
+            }
+            open = true;
+        }
+        return open;
+    }
+
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    int errors_ = -1;
+    int status_ = -1;
+};
+
+const std::string TITLE = "\nUn attimo di pazienza...\n";
+const std::string SAVE_AND_QUIT = " \n \nsalva\nfine\ns\n";
+
+// The folders below `top` that hold a VARNO.SIT.
+std::vector<std::string> savesBelow(const fs::path& top) {
+    std::vector<std::string> folders;
+    for (const auto& entry : fs::recursive_directory_iterator(top)) {
+        if (entry.path().filename() == "VARNO.SIT") {
+            folders.push_back(entry.path().parent_path().lexically_relative(top));
+        }
+    }
+    return folders;
+}
+
+enum class Shows { NOTHING, USAGE, VERSION, THE_GAME };
+
+struct CommandLineCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    Shows out;
+    std::string err;          // the whole of it
+    std::string savedIn = {}; // where VARNO.SIT is found afterwards, if anywhere
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CommandLine : public testing::TestWithParam<CommandLineCase> {};
+
+// Each option and each mistake: the exit status, what goes to which
+// stream, and where the game saves, when it starts at all.
+TEST_P(CommandLine, DoesWhatItSaysOrSaysWhyNot) {
+    const auto& c = GetParam();
+    const bosco::PrivateDirectory directory("command-line");
+    fs::create_directories("a/b");
+    bosco::writeFile("file", "");
+    RunningGame game({c.arguments});
+    game.type(SAVE_AND_QUIT);
+    EXPECT_EQ(game.finish(), c.status);
+    EXPECT_EQ(game.err, c.err);
+    switch (c.out) {
+    case Shows::NOTHING:
+        EXPECT_EQ(game.out, "");
+        break;
+    case Shows::USAGE:
+        EXPECT_TRUE(game.out.starts_with("Uso: bosco [OPZIONI]\n")) << game.out;
+        for (const char* option :
+             {"-C CARTELLA", "--directory=CARTELLA", "--data-directory", "--help", "--version"}) {
+            EXPECT_NE(game.out.find(option), std::string::npos) << option;
+        }
+        break;
+    case Shows::VERSION:
+        EXPECT_EQ(game.out, "bosco " BOSCO_VERSION "\nLicenza MIT\n");
+        break;
+    case Shows::THE_GAME:
+        EXPECT_TRUE(game.out.starts_with(TITLE)) << game.out;
+        EXPECT_TRUE(game.out.ends_with("Vuoi smettere di giocare ? s\n\n")) << game.out;
+        break;
+    }
+    EXPECT_EQ(savesBelow(directory.path()),
+              c.savedIn.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.savedIn});
+}
+
+const std::string SEE_HELP = " (vedi bosco --help)\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLine,
+    testing::Values(
+        CommandLineCase{"NoOptions", {}, 0, Shows::THE_GAME, "", "."},
+        CommandLineCase{"Help", {"--help"}, 0, Shows::USAGE, ""},
+        CommandLineCase{"Version", {"--version"}, 0, Shows::VERSION, ""},
+        CommandLineCase{"HelpBeforeAMistake", {"--help", "--bogus"}, 0, Shows::USAGE, ""},
+        CommandLineCase{"DirectoryApart", {"-C", "a"}, 0, Shows::THE_GAME, "", "a"},
+        CommandLineCase{"DirectoryJoined", {"-Ca"}, 0, Shows::THE_GAME, "", "a"},
+        CommandLineCase{"LongDirectory", {"--directory=a"}, 0, Shows::THE_GAME, "", "a"},
+        CommandLineCase{"LongDirectoryApart", {"--directory", "a"}, 0, Shows::THE_GAME, "", "a"},
+        CommandLineCase{
+            "DirectoriesOneInsideTheOther", {"-C", "a", "-C", "b"}, 0, Shows::THE_GAME, "", "a/b"},
+        CommandLineCase{"EndOfOptions", {"-C", "a", "--"}, 0, Shows::THE_GAME, "", "a"},
+        CommandLineCase{"UnknownOption",
+                        {"--bogus"},
+                        2,
+                        Shows::NOTHING,
+                        "bosco: opzione sconosciuta: --bogus" + SEE_HELP},
+        CommandLineCase{"UnknownShortOption",
+                        {"-x"},
+                        2,
+                        Shows::NOTHING,
+                        "bosco: opzione sconosciuta: -x" + SEE_HELP},
+        CommandLineCase{"AnOptionThatTakesNoValue",
+                        {"--data-directory=a"},
+                        2,
+                        Shows::NOTHING,
+                        "bosco: opzione sconosciuta: --data-directory=a" + SEE_HELP},
+        CommandLineCase{"MistakeBeforeHelp",
+                        {"--bogus", "--help"},
+                        2,
+                        Shows::NOTHING,
+                        "bosco: opzione sconosciuta: --bogus" + SEE_HELP},
+        CommandLineCase{
+            "StrayArgument", {"a"}, 2, Shows::NOTHING, "bosco: argomento inatteso: a" + SEE_HELP},
+        CommandLineCase{"StrayArgumentAfterTheOptions",
+                        {"--", "-C"},
+                        2,
+                        Shows::NOTHING,
+                        "bosco: argomento inatteso: -C" + SEE_HELP},
+        CommandLineCase{"DirectoryLeftOut",
+                        {"-C"},
+                        2,
+                        Shows::NOTHING,
+                        "bosco: manca la cartella dopo -C" + SEE_HELP},
+        CommandLineCase{"LongDirectoryLeftOut",
+                        {"--directory"},
+                        2,
+                        Shows::NOTHING,
+                        "bosco: manca la cartella dopo --directory" + SEE_HELP},
+        CommandLineCase{"MissingDirectory",
+                        {"-C", "missing"},
+                        2,
+                        Shows::NOTHING,
+                        "bosco: non posso giocare in missing: non esiste\n"},
+        CommandLineCase{"NoDirectory",
+                        {"--directory=file"},
+                        2,
+                        Shows::NOTHING,
+                        "bosco: non posso giocare in file: non è una cartella\n"}),
+    [](const auto& info) { return info.param.name; });
+
+mode_t modeOf(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// The command of the desktop entry, with the game's path for its name.
+std::vector<std::string> desktopCommand() {
+    std::ifstream entry(BOSCO_SOURCE_DIR "/packaging/bosco.desktop");
+    for (std::string line; std::getline(entry, line);) {
+        if (line.starts_with("Exec=")) {
+            std::vector<std::string> words;
+            std::istringstream command(line.substr(5));
+            for (std::string word; command >> word;) {
+                words.push_back(word);
+            }
+            return words;
+        }
+    }
+    return {};
+}
+
+TEST(DesktopEntry, SavesInThePlayersDataDirectoryWhereverItStarts) {
+    const auto command = desktopCommand();
+    ASSERT_FALSE(command.empty()) << "no Exec line in the desktop entry";
+    ASSERT_EQ(command.front(), "bosco");
+    const bosco::PrivateDirectory home("fresh-home");
+    const bool rootHadASave = fs::exists("/VARNO.SIT");
+    RunningGame game({{command.begin() + 1, command.end()},
+                      "/",
+                      {{"HOME", home.path().string()}, {"XDG_DATA_HOME", ""}}});
+    game.type(SAVE_AND_QUIT);
+    EXPECT_EQ(game.finish(), 0);
+    EXPECT_EQ(game.err, "");
+    EXPECT_EQ(game.out.find("Non riesco"), std::string::npos) << game.out;
+    const auto data = home.path() / ".local/share/bosco";
+    EXPECT_TRUE(fs::is_regular_file(data / "VARNO.SIT"));
+    for (const auto& folder : {home.path() / ".local", home.path() / ".local/share", data}) {
+        EXPECT_EQ(modeOf(folder), 0700u) << folder;
+    }
+    if (!rootHadASave) {
+        EXPECT_FALSE(fs::exists("/VARNO.SIT")) << "the game saved where it was started";
+    }
+}
+
+struct DataCase {
+    const char* name;
+    std::optional<std::string> xdgDataHome; // below the private directory, or left as it says
+    bool homeSet;
+    int status;
+    std::string savedIn; // below the private directory
+    std::string err = {};
+};
+
+void PrintTo(const DataCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DataDirectory : public testing::TestWithParam<DataCase> {};
+
+TEST_P(DataDirectory, IsTheAbsoluteXdgDataHomeOrTheOneInHome) {
+    const auto& c = GetParam();
+    const bosco::PrivateDirectory directory("data-directory");
+    fs::create_directories("home");
+    fs::create_directories("kept/bosco");
+    fs::permissions("kept/bosco", fs::perms(0755));
+    std::string xdg;
+    if (c.xdgDataHome) {
+        xdg = c.xdgDataHome->starts_with("/") ? (directory.path().string() + *c.xdgDataHome)
+                                              : *c.xdgDataHome;
+    }
+    RunningGame game({{"--data-directory"},
+                      directory.path(),
+                      {{"HOME", c.homeSet ? (directory.path() / "home").string() : ""},
+                       {"XDG_DATA_HOME", xdg}}});
+    game.type(SAVE_AND_QUIT);
+    EXPECT_EQ(game.finish(), c.status);
+    EXPECT_EQ(game.err, c.err);
+    EXPECT_EQ(savesBelow(directory.path()),
+              c.savedIn.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.savedIn});
+    // A folder that was there keeps the permissions its owner gave it.
+    EXPECT_EQ(modeOf(directory.path() / "kept/bosco"), 0755u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataDirectory,
+    testing::Values(DataCase{"InHome", std::nullopt, true, 0, "home/.local/share/bosco"},
+                    DataCase{"InXdgDataHome", "/xdg/data", true, 0, "xdg/data/bosco"},
+                    DataCase{"AlreadyThere", "/kept", true, 0, "kept/bosco"},
+                    DataCase{"ARelativeXdgDataHomeIsIgnored", "xdg", true, 0,
+                             "home/.local/share/bosco"},
+                    DataCase{"NoHome", std::nullopt, false, 2, "",
+                             "bosco: non so dove tenere i dati del gioco: né XDG_DATA_HOME né "
+                             "HOME indicano una cartella\n"}),
+    [](const auto& info) { return info.param.name; });
+
+// Under ulimit -f 0 the save fails, says so, and the game goes on with the
+// old save as it was and nothing left beside it.
+TEST(Binary, AFileSizeLimitFailsTheSaveAndTheGameGoesOn) {
+    const bosco::PrivateDirectory directory("file-size-limit");
+    bosco::writeFile("VARNO.SIT", bosco::FIRST_TURN_SAVE);
+    RunningGame game({{}, directory.path(), {}, [] {
+                          const rlimit none{0, 0};
+                          ::setrlimit(RLIMIT_FSIZE, &none);
+                      }});
+    game.type(" \n \nsalva\nnord\nfine\ns\n");
+    EXPECT_EQ(game.finish(), 0);
+    EXPECT_NE(game.out.find("Cosa devo fare ? salva\n\n- Non riesco a salvare la partita.\n"),
+              std::string::npos)
+        << game.out;
+    EXPECT_NE(game.out.find("Sei ad un bivio."), std::string::npos) << game.out;
+    EXPECT_EQ(bosco::readFile("VARNO.SIT"), bosco::FIRST_TURN_SAVE);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory.path())) {
+        names.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"VARNO.SIT"});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "console/FileServices.hpp"
 #include "console/ScriptedConsole.hpp"
 #include "model/SavedGame.hpp"
+#include "platform/posix/FileSync.hpp"
 
 #include "TestSupport.hpp"
 
@@ -14,10 +15,16 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <grp.h>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -86,8 +93,8 @@ TEST_F(FileServicesTest, AFileThatCannotBeReadIsUnreadable) {
 
 TEST_F(FileServicesTest, AFailedSaveKeepsThePreviousOneAndLeavesNothingBehind) {
     writeSave(FIRST_TURN_SAVE);
-    // The file size limit makes the write of the new save fail half way.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // The file size limit makes the write of the new save fail half way;
+    // the save itself keeps the limit's signal from ending the program.
     rlimit previous{};
     ::getrlimit(RLIMIT_FSIZE, &previous);
     rlimit small = previous;
@@ -213,6 +220,9 @@ TEST(ReadWholeFile, StopsAtTheBoundEvenWhereTheSizeSaysNothing) {
     EXPECT_EQ(bounded.text, "");
 }
 
+// A name as long as a directory's name may be.
+const std::string LONG_DIRECTORY(200, 'd');
+
 TEST_F(FileServicesTest, ASaveThroughLinksWritesTheFileTheyPointTo) {
     const auto name = std::string(SAVE_FILE_NAME);
     const struct {
@@ -235,6 +245,14 @@ TEST_F(FileServicesTest, ASaveThroughLinksWritesTheFileTheyPointTo) {
          {{name, "a"}, {"a", "sub/b"}, {"sub/b", "c.sit"}},
          {"sub/keep"},
          "sub/c.sit"},
+        {"an absolute link after a relative one",
+         {{name, "sub/hop"}, {"sub/hop", (here() / "abs/after.sit").string()}},
+         {"abs/after.sit"},
+         "abs/after.sit"},
+        {"a link of more than 256 bytes",
+         {{name, LONG_DIRECTORY + "/" + LONG_DIRECTORY + "/long.sit"}},
+         {LONG_DIRECTORY + "/" + LONG_DIRECTORY + "/long.sit"},
+         LONG_DIRECTORY + "/" + LONG_DIRECTORY + "/long.sit"},
         {"a loop", {{name, "loop"}, {"loop", name}}, {}, ""},
         {"a link into nowhere", {{name, "missing/dir/x.sit"}}, {}, ""},
     };
@@ -288,9 +306,14 @@ TEST_F(FileServicesTest, ASaveHasTheModeOfAPlainCreate) {
         // Replacing a save keeps what its owner made of it.
         {022, 0640, 0640},
         {077, 0644, 0644},
+        // Root may write a read-only file, as a plain write may; anyone else
+        // is refused (the table of save targets).
         {022, 0444, 0444},
     };
     for (const auto& c : cases) {
+        if (c.existing == 0444 && ::geteuid() != 0) {
+            continue;
+        }
         UmaskScope scope(c.umask);
         for (const bool throughALink : {false, true}) {
             const std::string file = throughALink ? "target.sit" : std::string(SAVE_FILE_NAME);
@@ -312,6 +335,493 @@ TEST_F(FileServicesTest, ASaveHasTheModeOfAPlainCreate) {
         }
     }
 }
+
+// ---- What the disk holds while a save is made durable -------------------
+
+struct AtSync {
+    int calls = 0;
+    std::string oldSave;
+    std::string synced;
+};
+AtSync atSync;
+
+int lookAtTheDisk(int fd) {
+    ++atSync.calls;
+    atSync.oldSave = readFile(std::string(SAVE_FILE_NAME));
+    char buffer[4096];
+    const auto got = ::pread(fd, buffer, sizeof buffer, 0);
+    atSync.synced.assign(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
+    return ::fsync(fd);
+}
+
+// Puts a function of the test in the place of fsync for as long as it lives.
+class SyncStandIn {
+public:
+    explicit SyncStandIn(int (*standIn)(int)) : previous_(syncFile) { syncFile = standIn; }
+    ~SyncStandIn() { syncFile = previous_; }
+    SyncStandIn(const SyncStandIn&) = delete;
+    SyncStandIn& operator=(const SyncStandIn&) = delete;
+
+private:
+    int (*previous_)(int);
+};
+
+TEST_F(FileServicesTest, TheNewSaveIsOnTheDiskBeforeItTakesTheOldOnesPlace) {
+    writeSave(FIRST_TURN_SAVE);
+    atSync = {};
+    const SyncStandIn standIn(lookAtTheDisk);
+    ScriptedConsole console;
+    Game game(console, shippedWorld());
+    game.state.currentRoom = 9;
+    saveGame(game);
+    EXPECT_EQ(console.output(), "");
+    EXPECT_EQ(atSync.calls, 1);
+    EXPECT_EQ(atSync.oldSave, FIRST_TURN_SAVE) << "the old save went before the new one was safe";
+    EXPECT_EQ(atSync.synced, formatSavedGame(game.state));
+    EXPECT_EQ(readSave(), formatSavedGame(game.state));
+}
+
+// A full disk may show only when the text is made durable.
+TEST_F(FileServicesTest, ASyncThatFailsKeepsThePreviousSaveAndLeavesNothingBehind) {
+    writeSave(FIRST_TURN_SAVE);
+    const SyncStandIn standIn([](int) {
+        errno = ENOSPC;
+        return -1;
+    });
+    ScriptedConsole console;
+    Game game(console, shippedWorld());
+    game.state.currentRoom = 9;
+    saveGame(game);
+    EXPECT_EQ(console.output(), "- Non riesco a salvare la partita.\n");
+    EXPECT_EQ(readSave(), FIRST_TURN_SAVE);
+    EXPECT_EQ(filesHere(), std::vector<std::string>{"VARNO.SIT"});
+}
+
+// ---- Where the target lies ------------------------------------------------
+
+TEST_F(FileServicesTest, ATargetOnAnotherFileSystemGetsItsNewFileBesideIt) {
+    // The suite's private directories lie on one file system, a tmpfs on
+    // another; a new file made beside the link could not be renamed there.
+    std::string elsewhere = "/dev/shm/bosco-elsewhere-XXXXXX";
+    if (::mkdtemp(elsewhere.data()) == nullptr) {
+        GTEST_SKIP() << "no /dev/shm to write in: " << std::strerror(errno);
+    }
+    const struct Removal {
+        std::string path;
+        ~Removal() { fs::remove_all(path); }
+    } removal{elsewhere};
+    struct stat there {};
+    struct stat local {};
+    ASSERT_EQ(::stat(elsewhere.c_str(), &there), 0);
+    ASSERT_EQ(::stat(here().c_str(), &local), 0);
+    if (there.st_dev == local.st_dev) {
+        GTEST_SKIP() << "/dev/shm lies on the same file system as " << here();
+    }
+    const auto target = elsewhere + "/far.sit";
+    fs::create_symlink(target, std::string(SAVE_FILE_NAME));
+    for (const bool existing : {true, false}) {
+        fs::remove(target);
+        if (existing) {
+            writeFile(target, FIRST_TURN_SAVE);
+        }
+        ScriptedConsole console;
+        Game game(console, shippedWorld());
+        game.state.currentRoom = 9;
+        saveGame(game);
+        EXPECT_EQ(console.output(), "") << (existing ? "replacing" : "creating");
+        EXPECT_EQ(readFile(target), formatSavedGame(game.state));
+        EXPECT_EQ(everythingHere(), std::set<std::string>{"VARNO.SIT"});
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(elsewhere)) {
+            names.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"far.sit"});
+    }
+}
+
+TEST_F(FileServicesTest, ARestoreLeavesTheWriterOfAFifoWaiting) {
+    const auto name = std::string(SAVE_FILE_NAME);
+    ASSERT_EQ(::mkfifo(name.c_str(), 0644), 0);
+    std::atomic<bool> writerLetGo{false};
+    std::thread writer([&] {
+        // Waits in the open until someone opens the FIFO for reading.
+        const int fd = ::open(name.c_str(), O_WRONLY);
+        writerLetGo = true;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ScriptedConsole console;
+    Game game(console, shippedWorld());
+    restoreGame(game);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(writerLetGo) << "the restore opened the FIFO";
+    EXPECT_EQ(console.output(), "- La partita salvata è illeggibile.\n");
+    const int reader = ::open(name.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    ::close(reader);
+}
+
+// ---- The save's target, whoever saves -------------------------------------
+
+// Stand-ins for a player who is not root and for another user, where the
+// suite runs as root and may hand files to them; otherwise the player is the
+// suite's own user, and there is no other.
+constexpr uid_t PLAYER_ID = 4242;
+constexpr uid_t NEIGHBOUR_ID = 4343;
+
+bool runByRoot() {
+    return ::geteuid() == 0;
+}
+
+struct Person {
+    uid_t uid;
+    gid_t gid;
+};
+
+Person player() {
+    return runByRoot() ? Person{PLAYER_ID, PLAYER_ID} : Person{::geteuid(), ::getegid()};
+}
+const Person NEIGHBOUR{NEIGHBOUR_ID, NEIGHBOUR_ID};
+const Person ROOT{0, 0};
+
+void give(const std::string& path, Person owner) {
+    EXPECT_EQ(::lchown(path.c_str(), owner.uid, owner.gid), 0)
+        << path << ": " << std::strerror(errno);
+}
+
+// What a save made by `saver` in `directory` says. Another user than the
+// suite's own saves in a process of its own.
+std::string saveAs(Person saver, const fs::path& directory) {
+    const auto save = [] {
+        ScriptedConsole console;
+        Game game(console, shippedWorld());
+        game.state.currentRoom = 9;
+        saveGame(game);
+        return console.output();
+    };
+    if (saver.uid == ::geteuid()) {
+        const auto previous = fs::current_path();
+        fs::current_path(directory);
+        const auto said = save();
+        fs::current_path(previous);
+        return said;
+    }
+    int out[2];
+    EXPECT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(saver.gid) != 0 || ::setuid(saver.uid) != 0 ||
+            ::chdir(directory.c_str()) != 0) {
+            ::_exit(100);
+        }
+        const auto said = save();
+        ::_exit(::write(out[1], said.data(), said.size()) == static_cast<ssize_t>(said.size())
+                    ? 0
+                    : 101);
+    }
+    ::close(out[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+        said.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the saver's process: " << status;
+    return said;
+}
+
+// What a name is: its kind, permissions and owner, and its bytes, its link
+// text or its device number.
+std::string describe(const fs::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return "nothing";
+    }
+    std::ostringstream text;
+    text << std::oct << (info.st_mode & 07777) << std::dec << " " << info.st_uid << ":"
+         << info.st_gid << " ";
+    if (S_ISREG(info.st_mode)) {
+        text << "file [" << readFile(path.string()) << "]";
+    } else if (S_ISLNK(info.st_mode)) {
+        text << "link to " << fs::read_symlink(path).string();
+    } else if (S_ISDIR(info.st_mode)) {
+        text << "directory";
+    } else if (S_ISFIFO(info.st_mode)) {
+        text << "FIFO";
+    } else if (S_ISSOCK(info.st_mode)) {
+        text << "socket";
+    } else if (S_ISCHR(info.st_mode)) {
+        text << "device " << major(info.st_rdev) << "," << minor(info.st_rdev);
+    } else {
+        text << "something else";
+    }
+    return text.str();
+}
+
+ino_t inodeOf(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+bool makeSocket(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    const bool made =
+        fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd); // the socket's name stays
+    return made;
+}
+
+enum class Saver {
+    SUITE,    // whoever runs the suite
+    NOT_ROOT, // a player who is not root
+    ROOT,
+};
+
+struct TargetCase {
+    const char* name;
+    Saver saver;
+    bool needsNeighbour;
+    // Lays the files out; an empty text when done, else why it could not.
+    std::function<std::string(Person player)> make;
+    std::string playsIn; // below the private directory
+    bool refused;
+    std::string written;  // the file that then holds the save
+    bool inPlace = false; // written into the old file itself
+};
+
+void PrintTo(const TargetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SaveTarget : public SaveDirectoryTest, public testing::WithParamInterface<TargetCase> {
+protected:
+    void TearDown() override {
+        // Read-only directories would keep their files from being removed.
+        for (const auto& name : everythingHere()) {
+            if (fs::is_directory(fs::symlink_status(here() / name))) {
+                ::chmod((here() / name).c_str(), 0700);
+            }
+        }
+    }
+};
+
+// Refused or written, and then the state of every file: the save's target
+// holds the save, with its owner, group and permissions as they were, and
+// nothing else has changed or been added.
+TEST_P(SaveTarget, IsAPlainFileThePlayerMayWriteOrNothingYet) {
+    const auto& c = GetParam();
+    if ((c.saver == Saver::ROOT || c.needsNeighbour) && !runByRoot()) {
+        GTEST_SKIP() << "needs root, to "
+                     << (c.needsNeighbour ? "give files to another user" : "save as root");
+    }
+    const UmaskScope umask(022);
+    const auto person = player();
+    if (runByRoot()) {
+        give(here().string(), person);
+    }
+    if (const auto why = c.make(person); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    std::map<std::string, std::string> before;
+    for (const auto& name : everythingHere()) {
+        before[name] = describe(here() / name);
+    }
+    const auto writtenInode = inodeOf(here() / c.written);
+    const auto saver = c.saver == Saver::ROOT       ? ROOT
+                       : c.saver == Saver::NOT_ROOT ? person
+                                                    : Person{::geteuid(), ::getegid()};
+
+    const auto said = saveAs(saver, here() / c.playsIn);
+
+    EXPECT_EQ(said, c.refused ? "- Non riesco a salvare la partita.\n" : "");
+    auto expected = before;
+    if (!c.written.empty()) {
+        ScriptedConsole console;
+        Game game(console, shippedWorld());
+        game.state.currentRoom = 9;
+        const auto save = "file [" + formatSavedGame(game.state) + "]";
+        auto& entry = expected[c.written];
+        if (entry.empty()) {
+            std::ostringstream made;
+            made << "644 " << saver.uid << ":" << saver.gid << " ";
+            entry = made.str();
+        } else {
+            entry = entry.substr(0, entry.find("file ["));
+        }
+        entry += save;
+        EXPECT_EQ(inodeOf(here() / c.written) == writtenInode, c.inPlace)
+            << (c.inPlace ? "the old file was replaced" : "the old file was written over");
+    }
+    std::map<std::string, std::string> after;
+    for (const auto& name : everythingHere()) {
+        after[name] = describe(here() / name);
+    }
+    EXPECT_EQ(after, expected);
+}
+
+const std::string SAVE(SAVE_FILE_NAME);
+
+std::string made(bool done, const char* what) {
+    return done ? "" : std::string("cannot make ") + what + ": " + std::strerror(errno);
+}
+
+std::string makeDevice(const std::string& path) {
+    if (::mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)) != 0) {
+        return std::string("this user may not make device nodes: ") + std::strerror(errno);
+    }
+    return "";
+}
+
+void linkTo(const std::string& target, const std::string& link, Person owner) {
+    fs::create_symlink(target, link);
+    give(link, owner);
+}
+
+void fileOf(const std::string& path, Person owner, mode_t mode) {
+    writeFile(path, FIRST_TURN_SAVE);
+    give(path, owner);
+    ::chmod(path.c_str(), mode);
+}
+
+void directoryOf(const std::string& path, Person owner, mode_t mode) {
+    fs::create_directory(path);
+    give(path, owner);
+    ::chmod(path.c_str(), mode);
+}
+
+const std::string DONE;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveTarget,
+    testing::Values(
+        TargetCase{"NothingYet", Saver::NOT_ROOT, false, [](Person) { return DONE; }, "", false,
+                   SAVE},
+        TargetCase{"AFifo", Saver::SUITE, false,
+                   [](Person) { return made(::mkfifo(SAVE.c_str(), 0644) == 0, "a FIFO"); }, "",
+                   true, ""},
+        TargetCase{"ALinkToAFifo", Saver::SUITE, false,
+                   [](Person p) {
+                       linkTo("fifo", SAVE, p);
+                       return made(::mkfifo("fifo", 0644) == 0, "a FIFO");
+                   },
+                   "", true, ""},
+        TargetCase{"ASocket", Saver::SUITE, false,
+                   [](Person) { return made(makeSocket(SAVE), "a socket"); }, "", true, ""},
+        TargetCase{"ALinkToASocket", Saver::SUITE, false,
+                   [](Person p) {
+                       linkTo("socket", SAVE, p);
+                       return made(makeSocket("socket"), "a socket");
+                   },
+                   "", true, ""},
+        TargetCase{"ADeviceNode", Saver::SUITE, false, [](Person) { return makeDevice(SAVE); }, "",
+                   true, ""},
+        TargetCase{"ALinkToADeviceNode", Saver::SUITE, false,
+                   [](Person p) {
+                       linkTo("null", SAVE, p);
+                       return makeDevice("null");
+                   },
+                   "", true, ""},
+        TargetCase{"ADirectory", Saver::SUITE, false,
+                   [](Person p) {
+                       directoryOf(SAVE, p, 0755);
+                       return DONE;
+                   },
+                   "", true, ""},
+        TargetCase{"ALinkToADirectory", Saver::SUITE, false,
+                   [](Person p) {
+                       directoryOf("dir", p, 0755);
+                       linkTo("dir", SAVE, p);
+                       return DONE;
+                   },
+                   "", true, ""},
+        TargetCase{"AReadOnlyFileOfThePlayer", Saver::NOT_ROOT, false,
+                   [](Person p) {
+                       fileOf(SAVE, p, 0444);
+                       return DONE;
+                   },
+                   "", true, ""},
+        TargetCase{"AReadOnlyFileSavedOverByRoot", Saver::ROOT, false,
+                   [](Person p) {
+                       fileOf(SAVE, p, 0444);
+                       return DONE;
+                   },
+                   "", false, SAVE},
+        TargetCase{"AnotherUsersSave", Saver::NOT_ROOT, true,
+                   [](Person) {
+                       fileOf(SAVE, NEIGHBOUR, 0644);
+                       return DONE;
+                   },
+                   "", true, ""},
+        TargetCase{"AnotherUsersSaveThePlayersGroupMayWrite", Saver::NOT_ROOT, true,
+                   [](Person p) {
+                       fileOf(SAVE, {NEIGHBOUR.uid, p.gid}, 0664);
+                       return DONE;
+                   },
+                   "", false, SAVE, true},
+        TargetCase{"AnotherUsersSaveSavedOverByRoot", Saver::ROOT, true,
+                   [](Person) {
+                       fileOf(SAVE, NEIGHBOUR, 0640);
+                       return DONE;
+                   },
+                   "", false, SAVE},
+        TargetCase{"AnotherUsersLinkInAStickyDirectoryToAFileOfThePlayer", Saver::NOT_ROOT, true,
+                   [](Person p) {
+                       directoryOf("shared", ROOT, 01777);
+                       directoryOf("home", p, 0755);
+                       fileOf("home/notes.txt", p, 0644);
+                       linkTo("../home/notes.txt", "shared/" + SAVE, NEIGHBOUR);
+                       return DONE;
+                   },
+                   "shared", true, ""},
+        TargetCase{"AnotherUsersDanglingLinkInAStickyDirectory", Saver::NOT_ROOT, true,
+                   [](Person p) {
+                       directoryOf("shared", ROOT, 01777);
+                       directoryOf("home", p, 0755);
+                       linkTo("../home/new.txt", "shared/" + SAVE, NEIGHBOUR);
+                       return DONE;
+                   },
+                   "shared", true, ""},
+        TargetCase{"ThePlayersOwnLinkInAStickyDirectory", Saver::NOT_ROOT, false,
+                   [](Person p) {
+                       directoryOf("shared", runByRoot() ? ROOT : p, 01777);
+                       directoryOf("home", p, 0755);
+                       fileOf("home/save.sit", p, 0600);
+                       linkTo("../home/save.sit", "shared/" + SAVE, p);
+                       return DONE;
+                   },
+                   "shared", false, "home/save.sit"},
+        TargetCase{"TheDirectoryOwnersLinkInAStickyDirectory", Saver::NOT_ROOT, true,
+                   [](Person p) {
+                       directoryOf("shared", NEIGHBOUR, 01777);
+                       directoryOf("home", p, 0755);
+                       fileOf("home/save.sit", p, 0600);
+                       linkTo("../home/save.sit", "shared/" + SAVE, NEIGHBOUR);
+                       return DONE;
+                   },
+                   "shared", false, "home/save.sit"},
+        TargetCase{"AWritableFileInAReadOnlyDirectory", Saver::NOT_ROOT, false,
+                   [](Person p) {
+                       directoryOf("locked", p, 0755);
+                       fileOf("locked/" + SAVE, p, 0644);
+                       ::chmod("locked", 0555);
+                       return DONE;
+                   },
+                   "locked", false, "locked/" + SAVE, true},
+        TargetCase{"NothingInAReadOnlyDirectory", Saver::NOT_ROOT, false,
+                   [](Person p) {
+                       directoryOf("locked", p, 0555);
+                       return DONE;
+                   },
+                   "locked", true, ""}),
+    [](const auto& info) { return info.param.name; });
 
 } // namespace
 } // namespace bosco

@@ -58,6 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
                               "\x01", "\xc2\x85", "b"},
                              "ab"},
                     EditCase{"TabIsKeptAsTyped", {"guarda", "\t", "pala"}, "guarda\tpala"},
+                    // U+00A0 follows the C1 controls that are dropped.
+                    EditCase{"NoBreakSpaceIsACharacter",
+                             {"a", "\xc2\xa0", "b"},
+                             "a\xc2\xa0"
+                             "b"},
                     EditCase{"BackspaceErasesATab", {"a\t\tb", "\x7f\x7f", "c"}, "a\tc"},
                     EditCase{"CtrlDInsideAnEntryIsIgnored", {"ab", "\x04", "c"}, "abc"}),
     [](const auto& info) { return info.param.name; });
@@ -296,6 +301,23 @@ TEST_P(TerminalResume, ShowsThePromptAndTheEntryAgainBelowTheShell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, TerminalResume, testing::Values(30, 80));
+
+// Stopped and resumed from outside, with nobody writing meanwhile: the line
+// is written again over itself, not on a row of its own.
+TEST(TerminalResume, WithNothingWrittenMeanwhileTheLineStaysOnItsRow) {
+    const std::string typed = "guarda la pal";
+    auto keys = std::make_unique<BurstSource>(std::vector<std::string>{typed, "a", "\r"});
+    auto& source = *keys;
+    KeyboardScreen console(std::move(keys));
+    source.beforeBurst = [&](std::size_t burst) {
+        if (burst == 1) {
+            console.showAgain();
+        }
+    };
+    EXPECT_EQ(console.inputLine(PROMPT), typed + "a");
+    EXPECT_EQ(withoutBlankEnd(Screen(console.output).rows()),
+              std::vector<std::string>{SHOWN + typed + "a"});
+}
 
 TEST(TerminalResume, AKeyPromptComesBackAsItWas) {
     auto keys = std::make_unique<BurstSource>(std::vector<std::string>{"x", " "});

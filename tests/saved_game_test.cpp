@@ -85,7 +85,12 @@ TEST_F(SavedGameTest, TheNumbersCountWhateverSeparatesThem) {
     for (char c : file) {
         spread += c == ',' ? std::string("\r\n") : std::string(1, c);
     }
-    for (const auto& layout : {file, commas, spread, file + "1,2,3 and whatever follows"}) {
+    // A tab is a blank as well: one before every separator changes nothing.
+    std::string tabbed;
+    for (char c : file) {
+        tabbed += c == ' ' || c == ',' || c == '\r' ? std::string("\t") + c : std::string(1, c);
+    }
+    for (const auto& layout : {file, commas, spread, tabbed, file + "1,2,3 and whatever follows"}) {
         const auto parsed = parseSavedGame(layout, shippedWorld());
         ASSERT_TRUE(parsed.has_value()) << layout;
         EXPECT_EQ(*parsed, state);

@@ -1,10 +1,14 @@
 #include "platform/posix/TerminalDevice.hpp"
 
+#include "TestSupport.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace bosco {
@@ -78,6 +82,31 @@ TEST_F(DescriptorKeyboard, WaitingForAKeyEndsAtASignalOrAKey) {
     type("x");
     EXPECT_TRUE(keyboard.waitForByte());
     EXPECT_EQ(keyboard.nextByte(std::nullopt), 'x');
+}
+
+// A terminal that tells no width (0 columns, as a pseudo-terminal nobody has
+// sized) is taken for one of 80: the game starts without asking for a wider
+// window.
+TEST(TerminalWidth, NoWidthIsTakenForEightyColumns) {
+    PseudoTerminal terminal;
+    if (!terminal.opened()) {
+        GTEST_SKIP() << "no pseudo-terminal to be had";
+    }
+    terminal.setSize(0, 0);
+    const PrivateDirectory directory("no-width");
+    const pid_t game = ::fork();
+    if (game == 0) {
+        if (terminal.becomeStandardStreams()) {
+            ::execl(BOSCO_BINARY, BOSCO_BINARY, static_cast<char*>(nullptr));
+        }
+        ::_exit(127);
+    }
+    const bool started =
+        terminal.waitFor("- Premi <spazio> per continuare -", std::chrono::seconds(10));
+    ::kill(game, SIGKILL);
+    ::waitpid(game, nullptr, 0);
+    EXPECT_TRUE(started) << terminal.screen();
+    EXPECT_EQ(terminal.screen().find("troppo stretta"), std::string::npos) << terminal.screen();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -119,6 +120,17 @@ protected:
             << width << " columns wide";
     }
 
+    // The settings of the pane's terminal, as the program in it has them.
+    std::string paneSettings() {
+        auto device = tmux("display-message -p -t game '#{pane_tty}'");
+        device.erase(device.find_last_not_of('\n') + 1);
+        return run("stty -F " + device + " -a 2>/dev/null");
+    }
+    bool keyboardIsRaw() {
+        const auto settings = paneSettings();
+        return hasFlag(settings, "-icanon") && hasFlag(settings, "-echo");
+    }
+
     // The rows of the pane, without the blank ones below the last text.
     std::vector<std::string> rows() {
         return withoutBlankEnd(linesOf(tmux("capture-pane -p -t game 2>/dev/null")));
@@ -138,6 +150,15 @@ protected:
             text += row + "\n";
         }
         return text;
+    }
+    // The game started from an interactive shell, through the title to its
+    // first command.
+    void playFromAShell() {
+        start("env PS1='SHELL> ' HISTFILE=/dev/null bash --norc --noprofile -i", 80);
+        ASSERT_TRUE(waitFor([&] { return endsWith({"SHELL>"}); })) << screen();
+        type(game());
+        keys("Enter");
+        toTheFirstCommand();
     }
     // Through the two pauses of the title to the first command.
     void toTheFirstCommand() {
@@ -215,7 +236,10 @@ TEST_F(TmuxFixture, ANarrowWindowIsNamedAndTheGameStartsOnceItIsWide) {
     start(game(), 60);
     ASSERT_TRUE(waitFor([&] { return shows(NARROW_LINE); })) << screen();
     EXPECT_FALSE(shows("- Premi <spazio> per continuare -"));
-    resize(70); // still too narrow
+    resize(70); // still too narrow: the notice stays, and the game waits
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(shows(NARROW_LINE)) << screen();
+    EXPECT_FALSE(shows("- Premi <spazio> per continuare -")) << screen();
     resize(80);
     EXPECT_TRUE(waitFor([&] { return shows("- Premi <spazio> per continuare -"); })) << screen();
 }
@@ -237,11 +261,10 @@ TEST_F(TmuxFixture, SuspendedFromAShellTheGameGoesOnWhereItStood) {
     if (std::system("command -v bash >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "bash is not installed";
     }
-    start("env PS1='SHELL> ' HISTFILE=/dev/null bash --norc --noprofile -i", 80);
-    ASSERT_TRUE(waitFor([&] { return endsWith({"SHELL>"}); })) << screen();
-    type(game());
-    keys("Enter");
-    toTheFirstCommand();
+    playFromAShell();
+    if (HasFatalFailure()) {
+        return;
+    }
     type("guarda");
     ASSERT_TRUE(waitFor([&] { return endsWith({"Cosa devo fare ? guarda"}); })) << screen();
 
@@ -325,6 +348,128 @@ TEST_F(TmuxFixture, AResizeDuringPlayBreaksNothing) {
     keys("Enter");
     EXPECT_TRUE(waitFor([&] { return shows("Sei ad un bivio."); })) << screen();
 }
+
+TEST_F(TmuxFixture, StoppedAndResumedFromOutsideTheLineStaysWhereItWas) {
+    start(game(), 80);
+    toTheFirstCommand();
+    type("guarda");
+    ASSERT_TRUE(waitFor([&] { return endsWith({"Cosa devo fare ? guarda"}); })) << screen();
+    const auto before = rows();
+    kill(gamePid(), SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(gamePid(), SIGCONT);
+    // Typed once the game has seen to the resume: the line was written again
+    // over itself, and the entry goes on where it stood.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    type(" la pala");
+    auto expected = before;
+    expected.back() += " la pala";
+    EXPECT_TRUE(waitFor([&] { return rows() == expected; })) << screen();
+}
+
+TEST_F(TmuxFixture, StoppedByKillAndBroughtBackTheGameHasItsOwnKeyboardAgain) {
+    if (std::system("command -v bash >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "bash is not installed";
+    }
+    playFromAShell();
+    if (HasFatalFailure()) {
+        return;
+    }
+    EXPECT_TRUE(keyboardIsRaw()) << paneSettings();
+    type("guarda");
+    ASSERT_TRUE(waitFor([&] { return endsWith({"Cosa devo fare ? guarda"}); })) << screen();
+
+    // A stop nobody can catch: the shell takes the terminal back with its
+    // own settings, and only the resume tells the game.
+    kill(gamePid(), SIGSTOP);
+    ASSERT_TRUE(waitFor([&] { return endsWith({"SHELL>"}); })) << screen();
+    type("fg");
+    keys("Enter");
+    ASSERT_TRUE(waitFor([&] { return endsWith({"Cosa devo fare ? guarda"}); })) << screen();
+    EXPECT_TRUE(waitFor([&] { return keyboardIsRaw(); })) << paneSettings();
+    type(" la pala");
+    keys("BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace");
+    ASSERT_TRUE(waitFor([&] { return endsWith({"Cosa devo fare ? guarda"}); })) << screen();
+    keys("Escape");
+    ASSERT_TRUE(waitFor([&] { return endsWith({"Cosa devo fare ?"}); })) << screen();
+    type("nord");
+    keys("Enter");
+    EXPECT_TRUE(waitFor([&] { return shows("Sei ad un bivio."); })) << screen();
+}
+
+// ---- A signal at the prompt ------------------------------------------------
+
+struct PromptSignal {
+    const char* name;
+    int signal;
+    bool ignoredAtStart = false; // by the shell that starts the game
+};
+
+void PrintTo(const PromptSignal& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SignalAtThePrompt : public TmuxFixture, public testing::WithParamInterface<PromptSignal> {};
+
+// Sent while an entry is being typed: the game ends with that very signal,
+// and the terminal's settings afterwards are exactly those before; a signal
+// the shell ignored leaves the game playing.
+TEST_P(SignalAtThePrompt, EndsTheGameWithThatSignalAndTheTerminalAsItWas) {
+    const auto& c = GetParam();
+    const auto file = [&](const char* name) {
+        auto quoted = (directory_ / name).string();
+        quoted.insert(0, 1, '\'');
+        return quoted += '\'';
+    };
+    // The status file appears last, once the settings have been taken.
+    std::ofstream(directory_ / "run.sh")
+        << "stty -a > " << file("before") << "\n"
+        << "ulimit -c 0\n"
+        << (c.ignoredAtStart ? "trap '' " + std::to_string(c.signal) + "\n" : "")
+        << "sh -c 'echo $$ > \"$1\"; exec \"$2\"' sh " << file("pid") << " '" BOSCO_BINARY "'\n"
+        << "echo $? > " << file("status.tmp") << "\n"
+        << "stty -a > " << file("after") << "\n"
+        << "mv " << file("status.tmp") << " " << file("status") << "\n";
+    start("sh " + (directory_ / "run.sh").string(), 80);
+    toTheFirstCommand();
+    type("guarda");
+    ASSERT_TRUE(waitFor([&] { return endsWith({"Cosa devo fare ? guarda"}); })) << screen();
+
+    kill(gamePid(), c.signal);
+    if (c.ignoredAtStart) {
+        keys("Enter");
+        EXPECT_TRUE(waitFor([&] { return shows("Sei in un bosco sconosciuto."); })) << screen();
+        type("fine");
+        keys("Enter");
+        type("s");
+        keys("Enter");
+    }
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(directory_ / "status"); }))
+        << "the game is still running:\n"
+        << screen();
+    EXPECT_EQ(readFile(directory_ / "status"),
+              std::to_string(c.ignoredAtStart ? 0 : 128 + c.signal) + "\n");
+    EXPECT_EQ(readFile(directory_ / "after"), readFile(directory_ / "before"));
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"after", "before", "pid", "run.sh", "status"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalAtThePrompt,
+    testing::Values(
+        PromptSignal{"Hup", SIGHUP}, PromptSignal{"Int", SIGINT}, PromptSignal{"Quit", SIGQUIT},
+        PromptSignal{"Term", SIGTERM}, PromptSignal{"Pipe", SIGPIPE}, PromptSignal{"Alrm", SIGALRM},
+        PromptSignal{"Usr1", SIGUSR1}, PromptSignal{"Usr2", SIGUSR2}, PromptSignal{"Xcpu", SIGXCPU},
+        PromptSignal{"Xfsz", SIGXFSZ}, PromptSignal{"Vtalrm", SIGVTALRM},
+        PromptSignal{"Prof", SIGPROF}, PromptSignal{"Sys", SIGSYS}, PromptSignal{"Trap", SIGTRAP},
+        PromptSignal{"Segv", SIGSEGV}, PromptSignal{"Bus", SIGBUS}, PromptSignal{"Fpe", SIGFPE},
+        PromptSignal{"Ill", SIGILL}, PromptSignal{"Abrt", SIGABRT},
+        PromptSignal{"HupIgnoredAtTheStart", SIGHUP, true},
+        PromptSignal{"IntIgnoredAtTheStart", SIGINT, true}),
+    [](const auto& info) { return info.param.name; });
 
 } // namespace
 } // namespace bosco

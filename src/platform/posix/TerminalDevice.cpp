@@ -1,9 +1,11 @@
 #include "platform/posix/TerminalDevice.hpp"
 
+#include "platform/posix/EndingSignals.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <exception>
+#include <optional>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -26,14 +28,14 @@ volatile std::sig_atomic_t rawMode = 0;
 int notesRead = -1;
 volatile std::sig_atomic_t notesWrite = -1;
 
-constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-struct sigaction previousEnding[std::size(ENDING_SIGNALS)];
+// The signals that end the program give the terminal its settings back
+// first, for as long as it is open.
+std::optional<ending::Watch> endingWatch;
 
 constexpr int NOTED_SIGNALS[] = {SIGTSTP, SIGCONT, SIGWINCH};
 struct sigaction previousNoted[std::size(NOTED_SIGNALS)];
 bool noted[std::size(NOTED_SIGNALS)] = {};
 
-std::terminate_handler previousTerminate = nullptr;
 bool opened = false;
 
 constexpr char STOP_NOTE = 'z';
@@ -47,11 +49,8 @@ void restore(int when) {
     }
 }
 
-extern "C" void restoreAndRaise(int signal) {
-    // SA_RESETHAND has already put the default action back, so the raise
-    // ends the program the usual way.
+void restoreAtOnce() {
     restore(TCSANOW);
-    raise(signal);
 }
 
 extern "C" void leaveNote(int signal) {
@@ -60,14 +59,6 @@ extern "C" void leaveNote(int signal) {
     // A full pipe already holds a note of each kind worth having.
     [[maybe_unused]] const auto written = ::write(notesWrite, &note, 1);
     errno = savedErrno;
-}
-
-[[noreturn]] void restoreAndTerminate() {
-    restore(TCSADRAIN);
-    if (previousTerminate != nullptr) {
-        previousTerminate();
-    }
-    std::abort();
 }
 
 bool openNotesPipe() {
@@ -89,15 +80,11 @@ void installNoted() {
     action.sa_handler = leaveNote;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    // As for the ending signals, one ignored at the start stays ignored: a
+    // program started with the suspend signal ignored (by a shell without
+    // job control) must not stop, for it could not be woken.
     for (std::size_t i = 0; i < std::size(NOTED_SIGNALS); ++i) {
-        sigaction(NOTED_SIGNALS[i], nullptr, &previousNoted[i]);
-        // A program started with the suspend signal ignored (by a shell
-        // without job control) must not stop: it could not be woken.
-        if (NOTED_SIGNALS[i] == SIGTSTP && previousNoted[i].sa_handler == SIG_IGN) {
-            continue;
-        }
-        sigaction(NOTED_SIGNALS[i], &action, nullptr);
-        noted[i] = true;
+        noted[i] = ending::catchUnlessIgnored(NOTED_SIGNALS[i], action, previousNoted[i]);
     }
 }
 
@@ -108,14 +95,8 @@ int open() {
         return -1;
     }
     haveSettings = true;
-    struct sigaction action {};
-    action.sa_handler = restoreAndRaise;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    for (std::size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
-        sigaction(ENDING_SIGNALS[i], &action, &previousEnding[i]);
-    }
-    previousTerminate = std::set_terminate(restoreAndTerminate);
+    endingWatch.emplace();
+    ending::restoreTerminalWith(restoreAtOnce);
     opened = true;
     if (openNotesPipe()) {
         installNoted();
@@ -129,10 +110,8 @@ void close() {
     }
     opened = false;
     restore(TCSADRAIN);
-    std::set_terminate(previousTerminate);
-    for (std::size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
-        sigaction(ENDING_SIGNALS[i], &previousEnding[i], nullptr);
-    }
+    ending::restoreTerminalWith(nullptr);
+    endingWatch.reset();
     for (std::size_t i = 0; i < std::size(NOTED_SIGNALS); ++i) {
         if (noted[i]) {
             sigaction(NOTED_SIGNALS[i], &previousNoted[i], nullptr);

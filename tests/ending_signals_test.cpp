@@ -1,0 +1,170 @@
+#include "console/ScriptedConsole.hpp"
+#include "model/SavedGame.hpp"
+#include "platform/posix/FileSync.hpp"
+#include "platform/posix/TerminalConsole.hpp"
+
+#include "TestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace bosco {
+namespace {
+
+// A signal sent while a save stands in its fsync, in a game of its own: a
+// signal that ends the program must end it with that very signal, with the
+// temporary file gone, the old save as it was and, on a terminal, the
+// terminal's own settings back. One that is ignored lets the save go on.
+struct SignalCase {
+    const char* name;
+    int signal;
+    bool ignoredAtStart = false; // as under nohup, or trap '' INT
+    bool endsTheGame = true;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The stand-in for fsync tells the test that the save has come this far and
+// waits for its word to go on.
+int heldNote = -1;
+int goOn = -1;
+
+int holdTheSync(int fd) {
+    char byte = 'h';
+    if (::write(heldNote, &byte, 1) != 1 || ::read(goOn, &byte, 1) != 1) {
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
+bool sameSettings(const termios& one, const termios& other) {
+    return one.c_iflag == other.c_iflag && one.c_oflag == other.c_oflag &&
+           one.c_cflag == other.c_cflag && one.c_lflag == other.c_lflag &&
+           std::memcmp(one.c_cc, other.c_cc, sizeof one.c_cc) == 0;
+}
+
+class SignalDuringASave : public SaveDirectoryTest,
+                          public testing::WithParamInterface<std::tuple<SignalCase, bool>> {
+protected:
+    void SetUp() override { writeSave(FIRST_TURN_SAVE); }
+
+    // The game's process saves, on the terminal when there is one; its
+    // status once the signal has been sent and the save let go on.
+    int saveAndSignal(const SignalCase& c, const PseudoTerminal* terminal) {
+        int held[2];
+        int go[2];
+        EXPECT_EQ(::pipe(held), 0);
+        EXPECT_EQ(::pipe(go), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // A crash signal leaves no core behind in the private directory.
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            // The game starts with the signal as the case has it, whatever
+            // the tests before left.
+            std::signal(c.signal, c.ignoredAtStart ? SIG_IGN : SIG_DFL);
+            heldNote = held[1];
+            goOn = go[0];
+            syncFile = holdTheSync;
+            if (terminal != nullptr && !terminal->becomeStandardStreams()) {
+                ::_exit(100);
+            }
+            std::unique_ptr<Console> console;
+            if (terminal != nullptr) {
+                console = std::make_unique<TerminalConsole>();
+            } else {
+                console = std::make_unique<ScriptedConsole>();
+            }
+            Game game(*console, shippedWorld());
+            game.state.currentRoom = 9;
+            saveGame(game);
+            console.reset();
+            ::_exit(0);
+        }
+        ::close(held[1]);
+        ::close(go[0]);
+        pollfd wait{held[0], POLLIN, 0};
+        char byte;
+        const bool reached = ::poll(&wait, 1, 10000) == 1 && ::read(held[0], &byte, 1) == 1;
+        EXPECT_TRUE(reached) << "the save never came to its fsync";
+        if (reached && terminal != nullptr) {
+            EXPECT_EQ(terminal->settings().c_lflag & ICANON, 0u)
+                << "the game's terminal is not raw";
+        }
+        ::kill(child, reached ? c.signal : SIGKILL);
+        // Had the signal ended nothing, the save goes on.
+        writeToPipe(go[1], "g");
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(held[0]);
+        ::close(go[1]);
+        return status;
+    }
+};
+
+TEST_P(SignalDuringASave, EndsTheGameWithThatSignalAndLeavesNothingBehind) {
+    const auto& [c, onATerminal] = GetParam();
+    std::unique_ptr<PseudoTerminal> terminal;
+    termios before{};
+    if (onATerminal) {
+        terminal = std::make_unique<PseudoTerminal>();
+        if (!terminal->opened()) {
+            GTEST_SKIP() << "no pseudo-terminal to be had: " << std::strerror(errno);
+        }
+        before = terminal->settings();
+    }
+    const int status = saveAndSignal(c, terminal.get());
+    ScriptedConsole console;
+    Game game(console, shippedWorld());
+    game.state.currentRoom = 9;
+    if (c.endsTheGame) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << "status " << status;
+        EXPECT_EQ(readSave(), FIRST_TURN_SAVE);
+    } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(readSave(), formatSavedGame(game.state));
+    }
+    EXPECT_EQ(filesHere(), std::vector<std::string>{"VARNO.SIT"});
+    if (terminal) {
+        EXPECT_TRUE(sameSettings(terminal->settings(), before))
+            << "the terminal did not get its own settings back";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalDuringASave,
+    testing::Combine(testing::Values(SignalCase{"Hup", SIGHUP}, SignalCase{"Int", SIGINT},
+                                     SignalCase{"Quit", SIGQUIT}, SignalCase{"Term", SIGTERM},
+                                     SignalCase{"Pipe", SIGPIPE}, SignalCase{"Alrm", SIGALRM},
+                                     SignalCase{"Usr1", SIGUSR1}, SignalCase{"Usr2", SIGUSR2},
+                                     SignalCase{"Xcpu", SIGXCPU}, SignalCase{"Vtalrm", SIGVTALRM},
+                                     SignalCase{"Prof", SIGPROF}, SignalCase{"Sys", SIGSYS},
+                                     SignalCase{"Trap", SIGTRAP}, SignalCase{"Segv", SIGSEGV},
+                                     SignalCase{"Bus", SIGBUS}, SignalCase{"Fpe", SIGFPE},
+                                     SignalCase{"Ill", SIGILL}, SignalCase{"Abrt", SIGABRT},
+                                     // A save takes the file-size limit's signal for
+                                     // a failed write, and goes on.
+                                     SignalCase{"XfszDuringTheSave", SIGXFSZ, false, false},
+                                     SignalCase{"HupIgnoredAtTheStart", SIGHUP, true, false},
+                                     SignalCase{"IntIgnoredAtTheStart", SIGINT, true, false}),
+                     testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) ? "OnATerminal" : "ThroughAPipe");
+    });
+
+} // namespace
+} // namespace bosco
