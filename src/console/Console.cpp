@@ -1,7 +1,6 @@
 #include "console/Console.hpp"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -85,19 +84,10 @@ void Console::breakLine() {
 
 namespace {
 
-// How many of the first `limit` bytes are ASCII, looked at eight at a time:
-// nearly all the game's text is, and every ASCII byte is one column.
+// How many of the first `limit` bytes are ASCII: nearly all the game's text
+// is, and every ASCII byte is one column.
 std::size_t asciiPrefix(const char* text, std::size_t limit) {
-    constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
     std::size_t count = 0;
-    while (count + 8 <= limit) {
-        std::uint64_t word;
-        std::memcpy(&word, text + count, 8);
-        if ((word & HIGH_BITS) != 0) {
-            break;
-        }
-        count += 8;
-    }
     while (count < limit && static_cast<unsigned char>(text[count]) < 0x80) {
         ++count;
     }

@@ -1,9 +1,7 @@
 #include "world/WorldLoader.hpp"
 
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <span>
@@ -206,33 +204,7 @@ private:
     }
 
     // The first character from `c` of the class; the stop is of every class.
-    // Where the machine stores the first byte of a word lowest, eight bytes
-    // are looked at together: the high bit of each byte below 14 (the line
-    // ends among them) or equal to the comma or the quote is set, and the
-    // lowest one set is exact. Such a byte that turns out no end of the item,
-    // a tab say, is passed over and the search goes on after it.
     static const char* skipTo(const char* c, unsigned char characterClass) {
-        if constexpr (std::endian::native == std::endian::little) {
-            constexpr std::uint64_t ONES = 0x0101010101010101;
-            constexpr std::uint64_t HIGHS = 0x8080808080808080;
-            const std::uint64_t ender = ONES * (characterClass == ENDS_ITEM ? ',' : '"');
-            for (;;) {
-                std::uint64_t bytes;
-                std::memcpy(&bytes, c, sizeof bytes);
-                const std::uint64_t others = bytes ^ ender;
-                const std::uint64_t found =
-                    (((others - ONES) & ~others) | ((bytes - ONES * 14) & ~bytes)) & HIGHS;
-                if (found == 0) {
-                    c += sizeof bytes;
-                    continue;
-                }
-                c += std::countr_zero(found) / 8;
-                if (ends(*c, characterClass)) {
-                    return c;
-                }
-                ++c;
-            }
-        }
         while (!ends(*c, characterClass)) {
             ++c;
         }
@@ -304,11 +276,10 @@ int Room::exit(int direction) const {
 
 World readWorld(std::string_view text) {
     World world;
-    // The reader's own line end, then room for a last look at eight bytes.
-    std::shared_ptr<char[]> copy(new char[text.size() + 1 + 7]);
+    // The reader's own line end.
+    std::shared_ptr<char[]> copy(new char[text.size() + 1]);
     text.copy(copy.get(), text.size());
     copy[text.size()] = '\n';
-    std::memset(copy.get() + text.size() + 1, 0, 7);
     ItemReader reader(copy.get(), copy.get() + text.size());
     world.text = std::move(copy);
 
