@@ -160,8 +160,6 @@ void Console::newLine() {
     breakLine();
 }
 
-// The end of input is left to after the read's result has gone out of scope:
-// nothing is then left for the unwinding to clean up on the way out.
 std::string Console::inputLine(std::string_view prompt) {
     printText(prompt);
     printText("? ");
@@ -171,6 +169,22 @@ std::string Console::inputLine(std::string_view prompt) {
         return firstField(*entry);
     }
     endOfInput();
+}
+
+std::string Console::readKey() {
+    flush();
+    if (auto key = readKeyPress()) {
+        return std::move(*key);
+    }
+    endOfInput();
+}
+
+void Console::endOfInput() {
+    if (column_ > 0) {
+        newLine();
+    }
+    flush();
+    endProgram(0);
 }
 
 void Console::pause(int shortPauses) {

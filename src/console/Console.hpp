@@ -15,8 +15,6 @@ struct ProgramEnd {
     int status = 0;
 };
 
-// Inline, so the throw leaves from the caller's own frame: every frame between
-// the throw and the catch is looked up and read twice on the way out.
 [[noreturn]] inline void endProgram(int status = 0) {
     throw ProgramEnd{status};
 }
@@ -72,18 +70,9 @@ public:
     // Shows the prompt and "? ", reads one entry and returns its first field.
     // At the end of input the program ends there.
     std::string inputLine(std::string_view prompt);
-    // One key, without echo; a multi-byte key comes back whole. Inline, with
-    // the end of input, for the same reason as endProgram: a game whose input
-    // ends at a key ends from the caller's frame. The end of input is left to
-    // after the key's optional has gone out of scope, so nothing is left for
-    // the unwinding to clean up on the way out.
-    std::string readKey() {
-        flush();
-        if (auto key = readKeyPress()) {
-            return std::move(*key);
-        }
-        endOfInput();
-    }
+    // One key, without echo; a multi-byte key comes back whole. At the end
+    // of input the program ends there.
+    std::string readKey();
 
     void shortPause() { pause(1); }
     // Waits `shortPauses` short pauses against one deadline taken now.
@@ -132,13 +121,7 @@ protected:
 
 private:
     // Ends the line, hands the output over and ends the program.
-    [[noreturn, gnu::always_inline]] void endOfInput() {
-        if (column_ > 0) {
-            newLine();
-        }
-        flush();
-        endProgram(0);
-    }
+    [[noreturn]] void endOfInput();
 };
 
 // Sleeps `shortPauses` short pauses until one deadline taken at the start,

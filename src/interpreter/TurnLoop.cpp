@@ -13,12 +13,7 @@
 
 namespace bosco {
 
-namespace {
-
-// Turns until the player quits; a death or the escape leaves it by throwing.
-// Inlined, like the program start below, into the frame that catches: the
-// texts a turn holds are then cleaned up along with the catch.
-[[gnu::always_inline]] inline void runTurnLoop(Game& game) {
+void runTurnLoop(Game& game) {
     // A rejected command leaves its complaint here until the next turn has
     // seen it: time does not pass for a command that was not understood.
     std::string messageSlot;
@@ -43,12 +38,7 @@ namespace {
     }
 }
 
-// One program start: the wait line, the world, the title, the game. It is
-// inlined into the frame that catches its end, where the world and the game
-// are then cleaned up along with the catch: the unwinding makes no stop on the
-// way, and has a frame less to look up and read, twice.
-[[noreturn, gnu::always_inline]] inline void startProgram(Console& console,
-                                                          std::string_view worldText) {
+void startProgram(Console& console, std::string_view worldText) {
     console.clearScreen();
     console.hideKeyBar();
     const auto loaded = loadWorld(console, worldText);
@@ -64,8 +54,6 @@ namespace {
     console.newLine();
     endProgram(0);
 }
-
-} // namespace
 
 int runProgram(Console& console, std::string_view worldText) {
     if (const auto problems = checkRoutineTable(); !problems.empty()) {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <span>
 #include <string>
 
 namespace bosco {
@@ -25,44 +24,39 @@ std::string quotedText(std::string_view text) {
     return quoted;
 }
 
-// The reports of a defect are built only when one is found, away from the
-// loops that read a sound text.
-[[noreturn, gnu::cold, gnu::noinline]] void failAt(int line, const std::string& what) {
+// A defect of the text, reported with the line it stands on.
+[[noreturn]] void failAt(int line, const std::string& what) {
     throw WorldTextError("line " + std::to_string(line) + ": " + what);
 }
 
-[[noreturn, gnu::cold, gnu::noinline]] void failWith(int line, const char* what,
-                                                     const char* expecting, const char* after) {
+[[noreturn]] void failWith(int line, const char* what, const char* expecting, const char* after) {
     failAt(line, std::string(what) + expecting + after);
 }
 
-[[noreturn, gnu::cold, gnu::noinline]] void failOnNumber(int line, const char* what,
-                                                         const char* expecting, const char* after,
-                                                         std::string_view digits) {
+[[noreturn]] void failOnNumber(int line, const char* what, const char* expecting, const char* after,
+                               std::string_view digits) {
     failAt(line, std::string(what) + expecting + after + quotedText(digits));
 }
 
-[[noreturn, gnu::cold, gnu::noinline]] void failTooMany(int line, const char* section, int capacity,
-                                                        std::string_view marker) {
+[[noreturn]] void failTooMany(int line, const char* section, int capacity,
+                              std::string_view marker) {
     failAt(line, std::string("more ") + section + " than the " + std::to_string(capacity) +
                      " the table holds, or " + quotedText(marker) + " missing");
 }
 
-[[noreturn, gnu::cold, gnu::noinline]] void failOnExits(int line, std::size_t room,
-                                                        std::string_view exits) {
+[[noreturn]] void failOnExits(int line, std::size_t room, std::string_view exits) {
     failAt(line, "room " + std::to_string(room) + ": the exits " + quotedText(exits) +
                      " are not six two-digit room numbers");
 }
 
-[[noreturn, gnu::cold, gnu::noinline]] void failOnDestination(int line, int room, int destination) {
+[[noreturn]] void failOnDestination(int line, int room, int destination) {
     failAt(line, "room " + std::to_string(room) + ": an exit leads to room " +
                      std::to_string(destination) + ", which does not exist");
 }
 
 // A number item that is not a plain run of digits, or a rule key's digits:
 // an optional minus and digits, empty is 0.
-[[gnu::noinline]] long toNumber(std::string_view digits, int line, const char* expecting, long low,
-                                long high) {
+long toNumber(std::string_view digits, int line, const char* expecting, long low, long high) {
     if (digits.empty()) {
         return 0;
     }
@@ -104,7 +98,7 @@ constexpr std::array<unsigned char, 256> CHARACTER_CLASS = [] {
     return classes;
 }();
 
-inline bool ends(char c, unsigned char characterClass) {
+bool ends(char c, unsigned char characterClass) {
     return (CHARACTER_CLASS[static_cast<unsigned char>(c)] & characterClass) != 0;
 }
 
@@ -112,9 +106,6 @@ inline bool ends(char c, unsigned char characterClass) {
 // only what a table keeps is ever copied. The text the reader walks ends in
 // one line end more, its stop: every scan halts at a line end at the latest,
 // so no byte is checked against the end of the text, only each item is.
-// A row of plain items costs no call: the reader is inlined into the loops,
-// where its state stays in registers; only the general reading of a number
-// and the reports of a defect are called.
 class ItemReader {
 public:
     // `stop` points at the reader's own line end, just past the text.
@@ -122,7 +113,7 @@ public:
 
     // The next item as a text; what stands after a closing quote up to the
     // separator is dropped.
-    [[gnu::always_inline]] std::string_view text(const char* expecting) {
+    std::string_view text(const char* expecting) {
         const char* c = next_;
         while (*c == ' ' || *c == '\t') {
             ++c;
@@ -151,7 +142,7 @@ public:
     }
 
     // The next item as a number: a bare, optional minus and digits; empty is 0.
-    [[gnu::always_inline]] long number(const char* expecting, long low, long high) {
+    long number(const char* expecting, long low, long high) {
         long value;
         if (plainNumber(low, high, value)) {
             return value;
@@ -167,7 +158,7 @@ public:
     // Nearly every number is a few digits and its separator: reads those in
     // one go when they stand next and are in range; else leaves the text as
     // it is, for the general reading.
-    [[gnu::always_inline]] bool plainNumber(long low, long high, long& value) {
+    bool plainNumber(long low, long high, long& value) {
         const char* c = next_;
         const bool negative = *c == '-';
         c += negative ? 1 : 0;
@@ -257,8 +248,8 @@ bool isExitString(std::string_view exits) {
 
 // A section longer than its table is a defect of the text, reported before
 // the row is stored.
-inline void checkCapacity(const ItemReader& reader, std::size_t rows, int capacity,
-                          const char* section, std::string_view marker) {
+void checkCapacity(const ItemReader& reader, std::size_t rows, int capacity, const char* section,
+                   std::string_view marker) {
     if (rows == static_cast<std::size_t>(capacity)) {
         failTooMany(reader.itemLine(), section, capacity, marker);
     }
@@ -373,9 +364,7 @@ World readWorld(std::string_view text) {
 
 bool checkTableOrder(const World& world, Console& console) {
     bool inOrder = true;
-    // Views of the rows, so the loops need not read the tables' bounds anew
-    // after each report.
-    const std::span<const WordEntry> words = world.vocabulary;
+    const auto& words = world.vocabulary;
     for (std::size_t i = 1; i < words.size(); ++i) {
         if (compareWords(words[i].word, words[i - 1].word) <= 0) {
             console.printText("Errore: ");
@@ -386,7 +375,7 @@ bool checkTableOrder(const World& world, Console& console) {
             inOrder = false;
         }
     }
-    const std::span<const Rule> rules = world.rules;
+    const auto& rules = world.rules;
     for (std::size_t i = 1; i < rules.size(); ++i) {
         if (!(rules[i - 1].key < rules[i].key)) {
             console.printText("Errore: ");
