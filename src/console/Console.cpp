@@ -1,22 +1,9 @@
 #include "console/Console.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <thread>
 
 namespace bosco {
-
-void OutputBuffer::grow(std::size_t more) {
-    // Room for a whole screen at the first text, doubled when outgrown.
-    const std::size_t capacity = std::max({std::size_t{4096}, capacity_ * 2, size_ + more});
-    // Left uninitialised: every byte is written before it is read.
-    std::unique_ptr<char[]> data(new char[capacity]);
-    if (size_ > 0) {
-        std::memcpy(data.get(), data_.get(), size_);
-    }
-    data_ = std::move(data);
-    capacity_ = capacity;
-}
 
 std::size_t utf8Length(unsigned char lead) {
     if (lead >= 0xF0 && lead < 0xF8) {

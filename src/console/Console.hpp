@@ -1,8 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,35 +16,6 @@ struct ProgramEnd {
 [[noreturn]] inline void endProgram(int status = 0) {
     throw ProgramEnd{status};
 }
-
-// The bytes gathered between two writes to the screen. It grows to the
-// largest stretch between two flushes and keeps that room, so a long game
-// allocates nothing more; appending is a bounds check and a copy.
-class OutputBuffer {
-public:
-    void append(std::string_view bytes) {
-        // An empty text may have no bytes to point at, nor the buffer yet.
-        if (bytes.empty()) {
-            return;
-        }
-        if (bytes.size() > capacity_ - size_) {
-            grow(bytes.size());
-        }
-        std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
-        size_ += bytes.size();
-    }
-    void clear() { size_ = 0; }
-    bool empty() const { return size_ == 0; }
-    std::size_t size() const { return size_; }
-    operator std::string_view() const { return {data_.get(), size_}; }
-
-private:
-    void grow(std::size_t more);
-
-    std::unique_ptr<char[]> data_;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
-};
 
 // The console every part of the game writes to and reads from. The 80-column
 // line rule, the echo of typed text and the first-field rule live here once;
@@ -113,7 +82,7 @@ protected:
     void breakLine();
 
     int column_ = 0;
-    OutputBuffer output_;
+    std::string output_;
     // Set by a console whose reader looks at the output between one call and
     // the next, as a caller holding a stream does: every text is flushed as
     // it comes.
