@@ -366,7 +366,7 @@ bool checkTableOrder(const World& world, Console& console) {
     bool inOrder = true;
     const auto& words = world.vocabulary;
     for (std::size_t i = 1; i < words.size(); ++i) {
-        if (compareWords(words[i].word, words[i - 1].word) <= 0) {
+        if (words[i].word <= words[i - 1].word) {
             console.printText("Errore: ");
             console.printText(words[i].word);
             console.printText(" <= ");
