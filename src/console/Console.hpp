@@ -43,12 +43,10 @@ public:
     // of input the program ends there.
     std::string readKey();
 
-    void shortPause() { pause(1); }
     // Waits `shortPauses` short pauses against one deadline taken now.
     void pause(int shortPauses);
 
     virtual void clearScreen() = 0;
-    virtual void hideKeyBar() {}
 
     // Asked when the program has ended: true to run it once more from its
     // very start, where there is no shell for the player to go back to.

@@ -23,15 +23,13 @@ void runTurnLoop(Game& game) {
             runEndOfTurnEvents(game);
         }
         messageSlot.clear();
-        if (!game.quitRequested) {
-            game.console.newLine();
-            game.console.newLine();
-            const auto commandLine = readCommand(game.console);
-            const auto command = parseCommand(game.world, commandLine);
-            messageSlot = command.understood()
-                              ? resolveCommand(game, command.verbCode, command.nounCode)
-                              : command.message;
-        }
+        game.console.newLine();
+        game.console.newLine();
+        const auto commandLine = readCommand(game.console);
+        const auto command = parseCommand(game.world, commandLine);
+        messageSlot = command.understood()
+                          ? resolveCommand(game, command.verbCode, command.nounCode)
+                          : command.message;
         if (!messageSlot.empty()) {
             game.say(messageSlot);
         }
@@ -40,7 +38,6 @@ void runTurnLoop(Game& game) {
 
 void startProgram(Console& console, std::string_view worldText) {
     console.clearScreen();
-    console.hideKeyBar();
     const auto loaded = loadWorld(console, worldText);
     if (!loaded.inOrder) {
         console.newLine();
@@ -49,7 +46,6 @@ void startProgram(Console& console, std::string_view worldText) {
     Game game(console, loaded.world);
     startGame(game);
     waitForSpace(console);
-    game.quitRequested = false;
     runTurnLoop(game);
     console.newLine();
     endProgram(0);
