@@ -175,6 +175,26 @@ TEST(WorldLoader, RuleKeysConvertFromTheirLeadingDigits) {
     EXPECT_EQ(world.rule(4).key, 0);
 }
 
+TEST(WorldLoader, LeadingZerosCountForNothingHoweverMany) {
+    const auto world = readWorld(
+        worldText("NORD,0000000000001\rSUD,-00000000000000000000002\rFD", "FM",
+                  "0000000000100,0000000000003\r  000000000200 ,4\r+0000000000300 and more,5\r"
+                  "-0000000000400,6\rFA",
+                  "\"x\",0000000000041,-0000000000099\rFO"));
+    ASSERT_EQ(world.wordCount(), 2);
+    EXPECT_EQ(world.word(1).code, 1);
+    EXPECT_EQ(world.word(2).code, -2);
+    ASSERT_EQ(world.ruleCount(), 4);
+    EXPECT_EQ(world.rule(1).key, 100);
+    EXPECT_EQ(world.rule(1).code, 3);
+    EXPECT_EQ(world.rule(2).key, 200);
+    EXPECT_EQ(world.rule(3).key, 300);
+    EXPECT_EQ(world.rule(4).key, -400);
+    ASSERT_EQ(world.objectCount(), 1);
+    EXPECT_EQ(world.object(1).noun, 41);
+    EXPECT_EQ(world.object(1).initialLocation, OUT_OF_PLAY);
+}
+
 TEST(TableOrder, ReportsEveryViolationInTableOrder) {
     const auto world = readWorld(worldText("ALTO,5\rALTARE,83\rLUPI,73\rLUPI,73\rFD", "FM",
                                            "100,1\r1043,-31\r1042,-9\r1042,-9\rFA"));
