@@ -32,8 +32,8 @@ struct Place {
     Location location;
 };
 
-// One game on the shipped world, commands typed one by one as the turn loop
-// would hand them on, without the room display and the events in between.
+// One game on the shipped world, commands typed one by one and played by the
+// game's own turn step, with the end-of-turn events held still.
 struct StoryGame {
     ScriptedConsole console;
     Game game;
@@ -51,8 +51,7 @@ struct StoryGame {
 
     // What the command printed, the turn loop's complaint included.
     std::vector<std::string> type(std::string_view commandLine) {
-        playCommand(game, commandLine);
-        return linesOf(console.takeOutput());
+        return linesOf(playCommand(console, game, commandLine));
     }
 };
 

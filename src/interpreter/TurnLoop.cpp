@@ -13,26 +13,30 @@
 
 namespace bosco {
 
+bool playTurn(Game& game, bool lastUnderstood) {
+    describeRoom(game);
+    if (lastUnderstood) {
+        runEndOfTurnEvents(game);
+    }
+    game.console.newLine();
+    game.console.newLine();
+    const auto commandLine = readCommand(game.console);
+    const auto command = parseCommand(game.world, commandLine);
+    // The message slot: the parser's complaint, or the rule lookup's.
+    const std::string_view complaint =
+        command.understood() ? resolveCommand(game, command.verbCode, command.nounCode)
+                             : command.message;
+    if (!complaint.empty()) {
+        game.say(complaint);
+    }
+    return complaint.empty();
+}
+
 void runTurnLoop(Game& game) {
-    // A rejected command leaves its complaint here until the next turn has
-    // seen it: time does not pass for a command that was not understood.
-    std::string messageSlot;
+    // Time passes once before the first command.
+    bool understood = true;
     while (!game.quitRequested) {
-        describeRoom(game);
-        if (messageSlot.empty()) {
-            runEndOfTurnEvents(game);
-        }
-        messageSlot.clear();
-        game.console.newLine();
-        game.console.newLine();
-        const auto commandLine = readCommand(game.console);
-        const auto command = parseCommand(game.world, commandLine);
-        messageSlot = command.understood()
-                          ? resolveCommand(game, command.verbCode, command.nounCode)
-                          : command.message;
-        if (!messageSlot.empty()) {
-            game.say(messageSlot);
-        }
+        understood = playTurn(game, understood);
     }
 }
 

@@ -7,6 +7,12 @@
 
 namespace bosco {
 
+// One turn as the player sees it: the room; the end-of-turn events when the
+// last command was understood, as time passes only for those; two blank
+// lines; the prompt until a command is typed; the command answered, or the
+// complaint that it was not understood. True when it was understood.
+bool playTurn(Game& game, bool lastUnderstood);
+
 // Turns until the player quits; a death or the escape leaves it by throwing.
 void runTurnLoop(Game& game);
 
