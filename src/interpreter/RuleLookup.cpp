@@ -1,6 +1,7 @@
 #include "interpreter/RuleLookup.hpp"
 
 #include "interpreter/RoutineTable.hpp"
+#include "story/Routines.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -58,6 +59,8 @@ void runAction(Game& game, int code) {
     }
     if (binding->run != nullptr) {
         binding->run(game);
+    } else {
+        printLines(game, binding->lines);
     }
 }
 

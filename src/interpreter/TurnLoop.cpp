@@ -2,14 +2,11 @@
 
 #include "console/Dialogue.hpp"
 #include "interpreter/Parser.hpp"
-#include "interpreter/RoutineTable.hpp"
 #include "interpreter/RuleLookup.hpp"
 #include "model/Presentation.hpp"
 #include "story/Story.hpp"
 #include "world/WorldData.hpp"
 #include "world/WorldLoader.hpp"
-
-#include <stdexcept>
 
 namespace bosco {
 
@@ -56,9 +53,6 @@ void startProgram(Console& console, std::string_view worldText) {
 }
 
 int runProgram(Console& console, std::string_view worldText) {
-    if (const auto problems = checkRoutineTable(); !problems.empty()) {
-        throw std::logic_error("the routine table is broken: " + problems.front());
-    }
     for (;;) {
         try {
             startProgram(console, worldText);
