@@ -13,6 +13,16 @@ std::string worldText(std::string_view words, std::string_view rooms = "FM",
            std::string(objects) + "\r";
 }
 
+// The report on a defective text; empty when it reads without complaint.
+std::string defectOf(const std::string& text) {
+    try {
+        readWorld(text);
+        return {};
+    } catch (const WorldTextError& error) {
+        return error.what();
+    }
+}
+
 TEST(WorldLoader, ReadsQuotedAndBareItemsAcrossCommasAndLineEnds) {
     const auto world = readWorld("NORD,1,PALA,41\r"
                                  "SUD\r2\n"
@@ -91,13 +101,8 @@ TEST(WorldLoader, RejectsADefectiveText) {
         {"an exit to no room", worldText("FD", "\"a\",\"020000000000\"\rFM"), "room 2"},
     };
     for (const auto& c : cases) {
-        try {
-            readWorld(c.text);
-            ADD_FAILURE() << c.name << ": read without complaint";
-        } catch (const WorldTextError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.mentions), std::string::npos)
-                << c.name << ": " << error.what();
-        }
+        const auto report = defectOf(c.text);
+        EXPECT_NE(report.find(c.mentions), std::string::npos) << c.name << ": " << report;
     }
 }
 
@@ -136,12 +141,7 @@ TEST(WorldLoader, CountsEveryKindOfLineEndAsOneLine) {
         {"a tab after a number", "A,\t5\t\r", "line 1: not a number for a word code: \"5\t\""},
     };
     for (const auto& c : cases) {
-        try {
-            readWorld(c.text);
-            ADD_FAILURE() << c.name << ": read without complaint";
-        } catch (const WorldTextError& error) {
-            EXPECT_STREQ(error.what(), c.message) << c.name;
-        }
+        EXPECT_EQ(defectOf(c.text), c.message) << c.name;
     }
 }
 
@@ -170,12 +170,7 @@ TEST(WorldLoader, RejectsANumberOutOfItsRangeOrNoNumberAtAll) {
         {"a plus sign", "NORD,+5\r", "line 1: not a number for a word code: \"+5\""},
     };
     for (const auto& c : cases) {
-        try {
-            readWorld(c.text);
-            ADD_FAILURE() << c.name << ": read without complaint";
-        } catch (const WorldTextError& error) {
-            EXPECT_STREQ(error.what(), c.message) << c.name;
-        }
+        EXPECT_EQ(defectOf(c.text), c.message) << c.name;
     }
 }
 
@@ -196,12 +191,9 @@ TEST(WorldLoader, ARoomsDefectIsReportedAtTheLineOfItsRow) {
          "line 3: room 2: an exit leads to room 4, which does not exist"},
     };
     for (const auto& c : cases) {
-        try {
-            readWorld(worldText("FD", c.rooms, "100,1\r200,1\rFA", "\"x\",1,1\rFO"));
-            ADD_FAILURE() << c.name << ": read without complaint";
-        } catch (const WorldTextError& error) {
-            EXPECT_STREQ(error.what(), c.message) << c.name;
-        }
+        EXPECT_EQ(defectOf(worldText("FD", c.rooms, "100,1\r200,1\rFA", "\"x\",1,1\rFO")),
+                  c.message)
+            << c.name;
     }
 }
 
