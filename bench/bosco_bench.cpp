@@ -1,9 +1,6 @@
 #include "console/ScriptedConsole.hpp"
-#include "interpreter/Parser.hpp"
-#include "interpreter/RuleLookup.hpp"
 #include "interpreter/TurnLoop.hpp"
 #include "model/Game.hpp"
-#include "model/Presentation.hpp"
 #include "world/WorldData.hpp"
 #include "world/WorldLoader.hpp"
 
@@ -84,8 +81,9 @@ void loadingAndCheckingTheWorld(benchmark::State& state) {
 }
 BENCHMARK(loadingAndCheckingTheWorld);
 
-// One turn's work for "prendi la pala" where the shovel lies: the line read
-// and folded, parsed, looked up, the routine run, and the room shown again.
+// One turn, by the game's own turn step, for "prendi la pala" where the
+// shovel lies: the room shown, the events, the line read and folded, parsed,
+// looked up, and the routine run.
 void oneCommand(benchmark::State& state) {
     const auto world = readWorld(worldDataText);
     constexpr int ALLEY = 4;
@@ -108,13 +106,9 @@ void oneCommand(benchmark::State& state) {
         }
         ++turns;
         game->location(SHOVEL) = ALLEY;
-        const auto line = readCommand(*console);
-        const auto command = parseCommand(world, line);
-        const auto complaint = resolveCommand(*game, command.verbCode, command.nounCode);
-        if (!complaint.empty() || !game->isCarried(SHOVEL)) {
+        if (!playTurn(*game, true) || !game->isCarried(SHOVEL)) {
             state.SkipWithError("the shovel was not taken");
         }
-        describeRoom(*game);
     }
 }
 BENCHMARK(oneCommand);

@@ -1,8 +1,6 @@
 #include "TestSupport.hpp"
 
 #include "console/ScriptedConsole.hpp"
-#include "interpreter/Parser.hpp"
-#include "interpreter/RuleLookup.hpp"
 #include "interpreter/TurnLoop.hpp"
 #include "model/SavedGame.hpp"
 #include "world/WorldData.hpp"
@@ -27,14 +25,19 @@ const World& shippedWorld() {
     return world;
 }
 
-void playCommand(Game& game, std::string_view commandLine) {
-    const auto parsed = parseCommand(game.world, commandLine);
-    const auto message = parsed.understood()
-                             ? resolveCommand(game, parsed.verbCode, parsed.nounCode)
-                             : parsed.message;
-    if (!message.empty()) {
-        game.say(message);
-    }
+std::string playCommand(ScriptedConsole& console, Game& game, std::string_view commandLine) {
+    console.addInputFirst(std::string(commandLine));
+    const auto start = console.output().size();
+    playTurn(game, false);
+    return afterTypedLine(std::string_view(console.output()).substr(start));
+}
+
+std::string afterTypedLine(std::string_view turn) {
+    // The typed line ends its own line, and the blank line after it is the
+    // prompt's.
+    const auto prompt = turn.find("Cosa devo fare ? ");
+    const auto end = turn.find("\n\n", prompt);
+    return std::string(turn.substr(end == std::string_view::npos ? turn.size() : end + 2));
 }
 
 PrivateDirectory::PrivateDirectory(const std::string& name)

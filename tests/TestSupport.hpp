@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/ScriptedConsole.hpp"
 #include "model/Game.hpp"
 #include "world/World.hpp"
 
@@ -19,9 +20,13 @@ namespace bosco {
 // The shipped world, read once for the whole test program.
 const World& shippedWorld();
 
-// One typed line, parsed, looked up and answered as a turn answers it; the
-// turn loop's complaint for the message slot is printed at once.
-void playCommand(Game& game, std::string_view commandLine);
+// One typed line, played by the game's own turn step as the next line the
+// player types, with time standing still as after a rejected command: the
+// end-of-turn events do not run. What the turn printed after the typed line:
+// the answer, or the complaint.
+std::string playCommand(ScriptedConsole& console, Game& game, std::string_view commandLine);
+// What a turn printed after the line typed at its prompt.
+std::string afterTypedLine(std::string_view turn);
 
 // A fresh directory of its own, made the current one for as long as the
 // object lives: the game reads and writes VARNO.SIT in the current directory.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
 #include <sstream>
 
 namespace bosco {
@@ -56,6 +58,141 @@ INSTANTIATE_TEST_SUITE_P(
                     LineRuleCase{"ColumnsCountCharacters", 75, "àèìòù", "àèìòù", 80},
                     LineRuleCase{"AccentedLetterOneTooMany", 76, "àèìòù", "\nàèìòù", 5}),
     [](const auto& info) { return info.param.name; });
+
+// One character of a text, as the console counts them.
+std::vector<std::string> charactersOf(std::string_view text) {
+    std::vector<std::string> characters;
+    while (!text.empty()) {
+        characters.emplace_back(text.substr(0, characterBytes(text)));
+        text.remove_prefix(characters.back().size());
+    }
+    return characters;
+}
+
+std::string joinedCharacters(const std::vector<std::string>& characters, std::size_t from,
+                             std::size_t to) {
+    std::string text;
+    for (std::size_t i = from; i < to && i < characters.size(); ++i) {
+        text += characters[i];
+    }
+    return text;
+}
+
+// An accented letter is two bytes and one column wherever it stands: among
+// the last columns of a line, at its very end, or where a long text breaks.
+TEST(Console, AnAccentedLetterAnywhereNearColumn80IsOneColumn) {
+    for (const std::string letter : {"à", "è", "ì", "ò", "ù"}) {
+        // Texts one character short of the rest of the line, just filling it,
+        // and one character too long for it, which start a new line.
+        for (int start = 69; start <= 72; ++start) {
+            const auto room = static_cast<std::size_t>(80 - start);
+            for (const std::size_t length : {room - 1, room, room + 1}) {
+                for (std::size_t at = 0; at < length; ++at) {
+                    SCOPED_TRACE(testing::Message() << letter << " at " << at << " of " << length
+                                                    << " from column " << start);
+                    auto text = repeat("x", static_cast<int>(length));
+                    text.replace(at, 1, letter);
+                    ScriptedConsole console;
+                    console.printText(repeat(".", start));
+                    console.takeOutput();
+                    console.printText(text);
+                    const bool fits = length <= room;
+                    EXPECT_EQ(console.takeOutput(), fits ? text : "\n" + text);
+                    EXPECT_EQ(console.column(), static_cast<int>(fits ? start + length : length));
+                }
+            }
+        }
+        // Longer than a line: written from the cursor, broken after the 80th.
+        for (std::size_t at = 0; at < 85; ++at) {
+            SCOPED_TRACE(testing::Message() << letter << " at " << at << " of 85");
+            auto text = repeat("y", 85);
+            text.replace(at, 1, letter);
+            const auto characters = charactersOf(text);
+            ScriptedConsole console;
+            console.printText(text);
+            EXPECT_EQ(console.output(), joinedCharacters(characters, 0, 80) + "\n" +
+                                            joinedCharacters(characters, 80, 85));
+            EXPECT_EQ(console.column(), 5);
+        }
+    }
+}
+
+// A line console whose flush hands what was gathered to its screen, and
+// which notes what the screen shows each time the program waits: for a
+// pause, a key or a line.
+class ScreenConsole : public LineConsole {
+public:
+    explicit ScreenConsole(std::vector<std::string> input = {})
+        : input_(input.begin(), input.end()) {}
+
+    const std::string& screen() const { return screen_; }
+    const std::vector<std::string>& shownAtEachWait() const { return shown_; }
+    void clearScreen() override {}
+
+protected:
+    void flush() override {
+        screen_ += output_;
+        output_.clear();
+    }
+    std::optional<std::string> nextLine() override {
+        shown_.push_back(screen_);
+        if (input_.empty()) {
+            return std::nullopt;
+        }
+        auto line = std::move(input_.front());
+        input_.pop_front();
+        return line;
+    }
+    void wait(int) override { shown_.push_back(screen_); }
+
+private:
+    std::deque<std::string> input_;
+    std::string screen_;
+    std::vector<std::string> shown_;
+};
+
+TEST(Console, WhatCameBeforeAWaitIsOnTheScreenWhileItWaits) {
+    const struct {
+        const char* wait;
+        std::function<void(Console&)> run;
+        std::string shown;
+    } cases[] = {
+        {"a timed pause", [](Console& console) { timedPause(console, 3); },
+         "Che sapore sorprendente!\n"},
+        {"a key", [](Console& console) { console.readKey(); }, "Che sapore sorprendente!\n"},
+        {"the pause prompt", [](Console& console) { waitForSpace(console); },
+         "Che sapore sorprendente!\n\n- Premi <spazio> per continuare -"},
+        {"a line", [](Console& console) { console.inputLine("Cosa devo fare "); },
+         "Che sapore sorprendente!\nCosa devo fare ? "},
+    };
+    for (const auto& c : cases) {
+        ScreenConsole console({" "});
+        console.printText("Che sapore sorprendente!");
+        console.newLine();
+        c.run(console);
+        ASSERT_EQ(console.shownAtEachWait().size(), 1u) << c.wait;
+        EXPECT_EQ(console.shownAtEachWait()[0], c.shown) << c.wait;
+    }
+}
+
+// However much was gathered since the last flush, all of it goes out in the
+// next, in order: more than a screenful, more than any first allocation.
+TEST(Console, ALongStretchBetweenTwoWaitsArrivesWhole) {
+    for (const std::size_t length : {4095u, 4096u, 4097u, 3 * 4096u + 1, 65536u}) {
+        ScreenConsole console;
+        std::string printed;
+        for (int line = 1; printed.size() < length; ++line) {
+            const auto text = "Riga " + std::to_string(line) + ": " + repeat("abcdefghij", 6);
+            console.printText(text);
+            console.newLine();
+            printed += text + "\n";
+        }
+        timedPause(console, 1);
+        EXPECT_EQ(console.screen(), printed) << length;
+        ASSERT_EQ(console.shownAtEachWait().size(), 1u);
+        EXPECT_EQ(console.shownAtEachWait()[0], printed) << length;
+    }
+}
 
 TEST(Console, NewLineAtTheStartOfALineLeavesAnEmptyLine) {
     ScriptedConsole console;
@@ -122,6 +259,21 @@ TEST(PipeConsole, CutsAnEntryTo255CharactersAndBreaksTheEcho) {
     // "X ? " takes four columns; the echo breaks after the 80th like printed text.
     EXPECT_EQ(out.str(), "X ? " + repeat("è", 76) + "\n" + repeat("è", 80) + "\n" +
                              repeat("è", 80) + "\n" + repeat("è", 19) + "\n");
+}
+
+// The echo of a typed line follows the prompt and breaks where printed text
+// would: an entry that does not fit the rest of the prompt's line is not
+// moved to a line of its own.
+TEST(PipeConsole, AnEntryEchoedAfterThePromptBreaksAtColumn80) {
+    const std::string entry =
+        "prendi la pala arrugginita e poi vai a nord verso la grotta dei lupi!!";
+    ASSERT_EQ(entry.size(), 70u);
+    std::istringstream in(entry + "\n");
+    std::ostringstream out;
+    PipeConsole console(in, out);
+    EXPECT_EQ(console.inputLine("Cosa devo fare "), entry);
+    EXPECT_EQ(out.str(),
+              "Cosa devo fare ? " + entry.substr(0, 63) + "\n" + entry.substr(63) + "\n");
 }
 
 TEST(PipeConsole, AKeyIsTheFirstCharacterOfItsLine) {

@@ -20,6 +20,22 @@ TEST(LookupWord, FindsEveryWordAndNothingElse) {
     }
 }
 
+// The order the vocabulary is checked in is the order it is searched in:
+// bytes as unsigned values, so a word beyond ASCII sorts after the letters,
+// and a proper prefix first.
+TEST(LookupWord, SearchesInTheOrderTheTableIsCheckedIn) {
+    const auto world = readWorld("?,13\rA,5\rALTARE,83\rALTO,6\rZOMBI,91\r\xC3\x80NCORA,4\r"
+                                 "\xC3\xA8,3\rFD,FM,FA,FO");
+    ScriptedConsole console;
+    ASSERT_TRUE(checkTableOrder(world, console));
+    for (const auto& entry : world.vocabulary) {
+        EXPECT_EQ(lookupWord(world, entry.word), entry.code) << entry.word;
+    }
+    for (const char* absent : {"ALT", "ALTOO", "\xC3", "\xC3\x80", "\xC3\xA9"}) {
+        EXPECT_EQ(lookupWord(world, absent), NO_WORD) << absent;
+    }
+}
+
 struct ParseCase {
     const char* line; // as readCommand hands it over: already upper case
     const char* message;

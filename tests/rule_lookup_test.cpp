@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view FIXTURE =
     "GUARDA,10\rMURO,76\rNEBBIA,65\rPALA,41\rPRENDI,8\rSALTA,34\rSPARA,23\rTOCCA,33\rFD\r"
     "\"in un bosco\",\"000000000000\"\r\"davanti a un muro\",\"000000000000\"\rFM\r"
-    "834,86\r899,-2\r1000,4\r1041,-86\r1065,4\r1099,-4\r2300,86\r"
+    "834,86\r899,-2\r1000,4\r1041,-86\r1065,4\r1099,-4\r2300,86\r3400,-4\r"
     "20899,4\r21065,-4\r21076,-4\rFA\r"
     "\"una pala\",41,1\r\"un muro\",76,-2\r\"un muro crollato\",76,-99\rFO";
 
@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"AVerbWithoutRules", 1, 33, 0, "", "- Ma non dire scemenze."},
         LookupCase{"ACodeBeyond85PrintsTheFallback", 1, 23, 0, " 86  ???\n", ""},
         LookupCase{"TheSignIsDroppedBeforeTheFallback", 1, 10, 41, " 86  ???\n", ""},
-        LookupCase{"APositiveCodeBeyond85NeedsNothingAtHand", 1, 8, 34, " 86  ???\n", ""}),
+        LookupCase{"APositiveCodeBeyond85NeedsNothingAtHand", 1, 8, 34, " 86  ???\n", ""},
+        // The sign asks for an object at hand only where the command names one.
+        LookupCase{"ANegativeCodeWithoutANounIsPrintedAsItStands", 1, 34, 0, "-4  ???\n", ""}),
     [](const auto& info) { return info.param.name; });
 
 TEST(IsAtHand, TheLowestNumberedObjectCarriedOrInViewWins) {

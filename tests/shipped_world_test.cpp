@@ -1,5 +1,6 @@
 #include "console/ScriptedConsole.hpp"
 #include "interpreter/RoutineTable.hpp"
+#include "story/StoryPlaces.hpp"
 #include "world/WorldData.hpp"
 #include "world/WorldLoader.hpp"
 
@@ -77,11 +78,68 @@ TEST(ShippedWorld, RoomTwentyOneIsOneLongSentenceWithAccents) {
     EXPECT_NE(description.back(), '.');
 }
 
+// The story names rooms and objects by their rows: a row moved or slipped in
+// the world text shows here, by the description that row must hold.
+struct NamedRow {
+    const char* name;
+    int row;
+    std::string_view description;
+};
+
+TEST(ShippedWorld, EveryRoomTheStoryNamesIsItsRow) {
+    const NamedRow named[] = {
+        {"DEN_MOUTH", rooms::DEN_MOUTH, "all'imboccatura di una grotta"},
+        {"DEN", rooms::DEN, "nella tana dei lupi"},
+        {"CAVE", rooms::CAVE, "dentro la grotta"},
+        {"CEMETERY", rooms::CEMETERY, "in un cimitero che si estende verso sud e verso ovest"},
+        {"ZOMBIE_GRAVEYARD", rooms::ZOMBIE_GRAVEYARD, "ancora nel cimitero. Inciampi"},
+        {"GARDEN_ENTRANCE", rooms::GARDEN_ENTRANCE, "all'ingresso di un giardino buio"},
+        {"PHANTOM_ROOM", PHANTOM_ROOM, "nella stanza fantasma"},
+    };
+    for (const auto& room : named) {
+        ASSERT_LE(room.row, shippedWorld().roomCount()) << room.name;
+        EXPECT_TRUE(shippedWorld().room(room.row).description.starts_with(room.description))
+            << room.name << " is room " << room.row << ": "
+            << shippedWorld().room(room.row).description;
+    }
+}
+
+TEST(ShippedWorld, EveryObjectTheStoryNamesIsItsRow) {
+    const NamedRow named[] = {
+        {"MESSAGE", objects::MESSAGE, "un messaggio accartocciato"},
+        {"SHOVEL", objects::SHOVEL, "una pala arrugginita"},
+        {"BOX", objects::BOX, "una cassetta di legno"},
+        {"FRUIT", objects::FRUIT, "dei frutti succulenti"},
+        {"KEY", objects::KEY, "una grossa chiave"},
+        {"TALISMAN", objects::TALISMAN, "un talismano"},
+        {"PISTOL", objects::PISTOL, "una pistola arrugginita"},
+        {"CHALICE", objects::CHALICE, "un calice dorato"},
+        {"GRAVE", objects::GRAVE, "una fossa scavata di recente"},
+        {"CLOSED_COFFIN", objects::CLOSED_COFFIN, "una bara dentro la fossa"},
+        {"OPEN_COFFIN", objects::OPEN_COFFIN, "una bara aperta dentro la fossa"},
+        {"CORPSE", objects::CORPSE, "un cadavere in putrefazione"},
+        {"MEAT", objects::MEAT, "della carne in putrefazione"},
+        {"CLOSED_GATE", objects::CLOSED_GATE, "un cancello in ferro battuto chiuso"},
+        {"OPEN_GATE", objects::OPEN_GATE, "un cancello in ferro battuto aperto"},
+        {"MUSH", objects::MUSH, "della pappetta di frutta"},
+        {"FULL_CHALICE", objects::FULL_CHALICE, "un calice dorato pieno"},
+        {"MATCHES", objects::MATCHES, "dei fiammiferi"},
+        {"WOLVES", objects::WOLVES, "dei lupi famelici"},
+    };
+    for (const auto& object : named) {
+        ASSERT_LE(object.row, shippedWorld().objectCount()) << object.name;
+        EXPECT_EQ(shippedWorld().object(object.row).description, object.description)
+            << object.name << " is object " << object.row;
+    }
+}
+
 TEST(RoutineTable, EverySlotIsBoundOrLeftEmptyOnPurpose) {
-    EXPECT_EQ(checkRoutineTable(), std::vector<std::string>{});
     EXPECT_EQ(routineBinding(0), nullptr);
     EXPECT_EQ(routineBinding(86), nullptr);
-    EXPECT_EQ(routineBinding(80)->run, nullptr);
+    for (int unused : {80, 83, 84, 85}) {
+        EXPECT_EQ(routineBinding(unused)->run, nullptr) << unused;
+        EXPECT_TRUE(routineBinding(unused)->lines.empty()) << unused;
+    }
 }
 
 } // namespace

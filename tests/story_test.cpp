@@ -32,8 +32,8 @@ struct Place {
     Location location;
 };
 
-// One game on the shipped world, commands typed one by one as the turn loop
-// would hand them on, without the room display and the events in between.
+// One game on the shipped world, commands typed one by one and played by the
+// game's own turn step, with the end-of-turn events held still.
 struct StoryGame {
     ScriptedConsole console;
     Game game;
@@ -51,8 +51,7 @@ struct StoryGame {
 
     // What the command printed, the turn loop's complaint included.
     std::vector<std::string> type(std::string_view commandLine) {
-        playCommand(game, commandLine);
-        return linesOf(console.takeOutput());
+        return linesOf(playCommand(console, game, commandLine));
     }
 };
 
@@ -554,17 +553,31 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // The fixed lines.
 
-TEST(StoryFixedLines, EveryFixedNumberHasItsLinesAndIsBound) {
+// The lines the routine table binds to a routine; none for a routine that is
+// a function, or for a number outside the table.
+std::span<const std::string_view> fixedResponse(int routine) {
+    const auto* binding = routineBinding(routine);
+    return binding == nullptr ? std::span<const std::string_view>{} : binding->lines;
+}
+
+std::vector<int> fixedResponseNumbers() {
+    std::vector<int> numbers;
+    for (int routine = 1; routine <= ROUTINE_COUNT; ++routine) {
+        if (!fixedResponse(routine).empty()) {
+            numbers.push_back(routine);
+        }
+    }
+    return numbers;
+}
+
+TEST(StoryFixedLines, TheRoutinesThatAreFixedLines) {
     const std::vector<int> expected{10, 12, 13, 14, 15, 16, 17, 18, 19, 20, 28, 29, 31, 32,
                                     33, 35, 36, 37, 38, 40, 41, 42, 44, 45, 46, 47, 48, 49,
                                     56, 57, 62, 63, 64, 65, 67, 71, 74, 75, 77, 78, 79};
-    const auto numbers = fixedResponseNumbers();
-    EXPECT_EQ(std::vector<int>(numbers.begin(), numbers.end()), expected);
-    EXPECT_EQ(checkRoutineTable(), std::vector<std::string>{});
-    EXPECT_TRUE(fixedResponse(9).empty());
-    EXPECT_TRUE(fixedResponse(80).empty());
-    EXPECT_TRUE(fixedResponse(0).empty());
-    EXPECT_TRUE(fixedResponse(86).empty());
+    EXPECT_EQ(fixedResponseNumbers(), expected);
+    for (int routine : expected) {
+        EXPECT_EQ(routineBinding(routine)->run, nullptr) << "routine " << routine;
+    }
 }
 
 TEST(StoryFixedLines, LineCountsAndTheLinesGivenWordForWord) {
@@ -695,7 +708,7 @@ TEST(StoryLineWidths, EveryScriptedPassageFits) {
     for (const auto& situation : situations) {
         for (int routine = 9; routine <= ROUTINE_COUNT; ++routine) {
             const auto* binding = routineBinding(routine);
-            if (binding == nullptr || binding->run == nullptr || binding->fixedResponse) {
+            if (binding == nullptr || binding->run == nullptr) {
                 continue;
             }
             StoryGame play(situation.room, {"s", " ", "n"});

@@ -163,11 +163,11 @@ std::vector<std::string> playWithout(int room, int noun, std::string_view comman
         }
     }
     try {
-        playCommand(game, commandLine);
+        return linesOf(playCommand(console, game, commandLine));
     } catch (const ProgramEnd&) { // a death ran out of input at its pause
     } catch (const ProgramRestart&) {
     }
-    return linesOf(console.output());
+    return linesOf(afterTypedLine(console.output()));
 }
 
 // A room with no rule of its own, where only the general rules answer.

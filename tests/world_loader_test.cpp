@@ -13,6 +13,16 @@ std::string worldText(std::string_view words, std::string_view rooms = "FM",
            std::string(objects) + "\r";
 }
 
+// The report on a defective text; empty when it reads without complaint.
+std::string defectOf(const std::string& text) {
+    try {
+        readWorld(text);
+        return {};
+    } catch (const WorldTextError& error) {
+        return error.what();
+    }
+}
+
 TEST(WorldLoader, ReadsQuotedAndBareItemsAcrossCommasAndLineEnds) {
     const auto world = readWorld("NORD,1,PALA,41\r"
                                  "SUD\r2\n"
@@ -91,13 +101,8 @@ TEST(WorldLoader, RejectsADefectiveText) {
         {"an exit to no room", worldText("FD", "\"a\",\"020000000000\"\rFM"), "room 2"},
     };
     for (const auto& c : cases) {
-        try {
-            readWorld(c.text);
-            ADD_FAILURE() << c.name << ": read without complaint";
-        } catch (const WorldTextError& error) {
-            EXPECT_NE(std::string(error.what()).find(c.mentions), std::string::npos)
-                << c.name << ": " << error.what();
-        }
+        const auto report = defectOf(c.text);
+        EXPECT_NE(report.find(c.mentions), std::string::npos) << c.name << ": " << report;
     }
 }
 
@@ -136,12 +141,36 @@ TEST(WorldLoader, CountsEveryKindOfLineEndAsOneLine) {
         {"a tab after a number", "A,\t5\t\r", "line 1: not a number for a word code: \"5\t\""},
     };
     for (const auto& c : cases) {
-        try {
-            readWorld(c.text);
-            ADD_FAILURE() << c.name << ": read without complaint";
-        } catch (const WorldTextError& error) {
-            EXPECT_STREQ(error.what(), c.message) << c.name;
-        }
+        EXPECT_EQ(defectOf(c.text), c.message) << c.name;
+    }
+}
+
+// A number is a whole item of an optional minus and digits, and its value is
+// checked against its range before anything narrower holds it.
+TEST(WorldLoader, RejectsANumberOutOfItsRangeOrNoNumberAtAll) {
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"ten digits that are 1 in 32 bits", "NORD,4294967297\r",
+         "line 1: a word code out of range: \"4294967297\""},
+        {"a rule key of ten digits that is 100 in 32 bits",
+         worldText("FD", "FM", "4294967396,1\rFA"),
+         "line 3: a rule key out of range: \"4294967396\""},
+        {"a location of ten digits that is -1 in 32 bits",
+         worldText("FD", "FM", "FA", "\"x\",1,4294967295\rFO"),
+         "line 4: a location out of range: \"4294967295\""},
+        {"an action code of ten digits", worldText("FD", "FM", "100,4294967297\rFA"),
+         "line 3: an action code out of range: \"4294967297\""},
+        {"a lone minus for a word code", "NORD,-\r", "line 1: not a number for a word code: \"-\""},
+        {"a lone minus for a location", worldText("FD", "FM", "FA", "\"x\",1,-\rFO"),
+         "line 4: not a number for a location: \"-\""},
+        {"a minus after the digits", "NORD,5-\r", "line 1: not a number for a word code: \"5-\""},
+        {"a plus sign", "NORD,+5\r", "line 1: not a number for a word code: \"+5\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(defectOf(c.text), c.message) << c.name;
     }
 }
 
@@ -155,24 +184,49 @@ TEST(WorldLoader, ARoomsDefectIsReportedAtTheLineOfItsRow) {
          "line 3: room 2: the exits \"01000000000\" are not six two-digit room numbers"},
         {"an exit to no room", "\"a\",\"000000000000\"\r\"b\",\"000003000000\"\rFM",
          "line 3: room 2: an exit leads to room 3, which does not exist"},
+        {"a down exit to no room", "\"a\",\"000000000002\"\r\"b\",\"000000000003\"\rFM",
+         "line 3: room 2: an exit leads to room 3, which does not exist"},
+        {"an exit to no room in a row over two lines",
+         "\"a\",\"000000000000\"\r\"b\"\r\"000000000400\"\r\"c\",\"000000000000\"\rFM",
+         "line 3: room 2: an exit leads to room 4, which does not exist"},
     };
     for (const auto& c : cases) {
-        try {
-            readWorld(worldText("FD", c.rooms, "100,1\r200,1\rFA", "\"x\",1,1\rFO"));
-            ADD_FAILURE() << c.name << ": read without complaint";
-        } catch (const WorldTextError& error) {
-            EXPECT_STREQ(error.what(), c.message) << c.name;
-        }
+        EXPECT_EQ(defectOf(worldText("FD", c.rooms, "100,1\r200,1\rFA", "\"x\",1,1\rFO")),
+                  c.message)
+            << c.name;
     }
 }
 
 TEST(WorldLoader, RuleKeysConvertFromTheirLeadingDigits) {
-    const auto world = readWorld(worldText("FD", "FM", "00100,1\r  1042,2\r1043abc,3\r,4\rFA"));
-    ASSERT_EQ(world.ruleCount(), 4);
+    const auto world =
+        readWorld(worldText("FD", "FM", "00100,1\r  1042,2\r1043abc,3\r,4\r-,5\r+1044,6\rFA"));
+    ASSERT_EQ(world.ruleCount(), 6);
     EXPECT_EQ(world.rule(1).key, 100);
     EXPECT_EQ(world.rule(2).key, 1042);
     EXPECT_EQ(world.rule(3).key, 1043);
     EXPECT_EQ(world.rule(4).key, 0);
+    EXPECT_EQ(world.rule(5).key, 0); // a sign without digits
+    EXPECT_EQ(world.rule(6).key, 1044);
+}
+
+TEST(WorldLoader, LeadingZerosCountForNothingHoweverMany) {
+    const auto world = readWorld(
+        worldText("NORD,0000000000001\rSUD,-00000000000000000000002\rFD", "FM",
+                  "0000000000100,0000000000003\r  000000000200 ,4\r+0000000000300 and more,5\r"
+                  "-0000000000400,6\rFA",
+                  "\"x\",0000000000041,-0000000000099\rFO"));
+    ASSERT_EQ(world.wordCount(), 2);
+    EXPECT_EQ(world.word(1).code, 1);
+    EXPECT_EQ(world.word(2).code, -2);
+    ASSERT_EQ(world.ruleCount(), 4);
+    EXPECT_EQ(world.rule(1).key, 100);
+    EXPECT_EQ(world.rule(1).code, 3);
+    EXPECT_EQ(world.rule(2).key, 200);
+    EXPECT_EQ(world.rule(3).key, 300);
+    EXPECT_EQ(world.rule(4).key, -400);
+    ASSERT_EQ(world.objectCount(), 1);
+    EXPECT_EQ(world.object(1).noun, 41);
+    EXPECT_EQ(world.object(1).initialLocation, OUT_OF_PLAY);
 }
 
 TEST(TableOrder, ReportsEveryViolationInTableOrder) {

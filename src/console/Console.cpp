@@ -1,23 +1,9 @@
 #include "console/Console.hpp"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <thread>
 
 namespace bosco {
-
-void OutputBuffer::grow(std::size_t more) {
-    // Room for a whole screen at the first text, doubled when outgrown.
-    const std::size_t capacity = std::max({std::size_t{4096}, capacity_ * 2, size_ + more});
-    // Left uninitialised: every byte is written before it is read.
-    std::unique_ptr<char[]> data(new char[capacity]);
-    if (size_ > 0) {
-        std::memcpy(data.get(), data_.get(), size_);
-    }
-    data_ = std::move(data);
-    capacity_ = capacity;
-}
 
 std::size_t utf8Length(unsigned char lead) {
     if (lead >= 0xF0 && lead < 0xF8) {
@@ -85,19 +71,10 @@ void Console::breakLine() {
 
 namespace {
 
-// How many of the first `limit` bytes are ASCII, looked at eight at a time:
-// nearly all the game's text is, and every ASCII byte is one column.
+// How many of the first `limit` bytes are ASCII: nearly all the game's text
+// is, and every ASCII byte is one column.
 std::size_t asciiPrefix(const char* text, std::size_t limit) {
-    constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
     std::size_t count = 0;
-    while (count + 8 <= limit) {
-        std::uint64_t word;
-        std::memcpy(&word, text + count, 8);
-        if ((word & HIGH_BITS) != 0) {
-            break;
-        }
-        count += 8;
-    }
     while (count < limit && static_cast<unsigned char>(text[count]) < 0x80) {
         ++count;
     }
@@ -170,8 +147,6 @@ void Console::newLine() {
     breakLine();
 }
 
-// The end of input is left to after the read's result has gone out of scope:
-// nothing is then left for the unwinding to clean up on the way out.
 std::string Console::inputLine(std::string_view prompt) {
     printText(prompt);
     printText("? ");
@@ -181,6 +156,22 @@ std::string Console::inputLine(std::string_view prompt) {
         return firstField(*entry);
     }
     endOfInput();
+}
+
+std::string Console::readKey() {
+    flush();
+    if (auto key = readKeyPress()) {
+        return std::move(*key);
+    }
+    endOfInput();
+}
+
+void Console::endOfInput() {
+    if (column_ > 0) {
+        newLine();
+    }
+    flush();
+    endProgram(0);
 }
 
 void Console::pause(int shortPauses) {

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,40 +13,9 @@ struct ProgramEnd {
     int status = 0;
 };
 
-// Inline, so the throw leaves from the caller's own frame: every frame between
-// the throw and the catch is looked up and read twice on the way out.
 [[noreturn]] inline void endProgram(int status = 0) {
     throw ProgramEnd{status};
 }
-
-// The bytes gathered between two writes to the screen. It grows to the
-// largest stretch between two flushes and keeps that room, so a long game
-// allocates nothing more; appending is a bounds check and a copy.
-class OutputBuffer {
-public:
-    void append(std::string_view bytes) {
-        // An empty text may have no bytes to point at, nor the buffer yet.
-        if (bytes.empty()) {
-            return;
-        }
-        if (bytes.size() > capacity_ - size_) {
-            grow(bytes.size());
-        }
-        std::memcpy(data_.get() + size_, bytes.data(), bytes.size());
-        size_ += bytes.size();
-    }
-    void clear() { size_ = 0; }
-    bool empty() const { return size_ == 0; }
-    std::size_t size() const { return size_; }
-    operator std::string_view() const { return {data_.get(), size_}; }
-
-private:
-    void grow(std::size_t more);
-
-    std::unique_ptr<char[]> data_;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
-};
 
 // The console every part of the game writes to and reads from. The 80-column
 // line rule, the echo of typed text and the first-field rule live here once;
@@ -72,25 +39,14 @@ public:
     // Shows the prompt and "? ", reads one entry and returns its first field.
     // At the end of input the program ends there.
     std::string inputLine(std::string_view prompt);
-    // One key, without echo; a multi-byte key comes back whole. Inline, with
-    // the end of input, for the same reason as endProgram: a game whose input
-    // ends at a key ends from the caller's frame. The end of input is left to
-    // after the key's optional has gone out of scope, so nothing is left for
-    // the unwinding to clean up on the way out.
-    std::string readKey() {
-        flush();
-        if (auto key = readKeyPress()) {
-            return std::move(*key);
-        }
-        endOfInput();
-    }
+    // One key, without echo; a multi-byte key comes back whole. At the end
+    // of input the program ends there.
+    std::string readKey();
 
-    void shortPause() { pause(1); }
     // Waits `shortPauses` short pauses against one deadline taken now.
     void pause(int shortPauses);
 
     virtual void clearScreen() = 0;
-    virtual void hideKeyBar() {}
 
     // Asked when the program has ended: true to run it once more from its
     // very start, where there is no shell for the player to go back to.
@@ -124,7 +80,7 @@ protected:
     void breakLine();
 
     int column_ = 0;
-    OutputBuffer output_;
+    std::string output_;
     // Set by a console whose reader looks at the output between one call and
     // the next, as a caller holding a stream does: every text is flushed as
     // it comes.
@@ -132,13 +88,7 @@ protected:
 
 private:
     // Ends the line, hands the output over and ends the program.
-    [[noreturn, gnu::always_inline]] void endOfInput() {
-        if (column_ > 0) {
-            newLine();
-        }
-        flush();
-        endProgram(0);
-    }
+    [[noreturn]] void endOfInput();
 };
 
 // Sleeps `shortPauses` short pauses until one deadline taken at the start,

@@ -2,6 +2,15 @@
 
 namespace bosco {
 
+void waitForSpace(Console& console) {
+    console.newLine();
+    console.printText("- Premi <spazio> per continuare -");
+    while (console.readKey() != " ") {
+    }
+    console.newLine();
+    console.newLine();
+}
+
 bool askYesNo(Console& console, std::string_view question) {
     for (;;) {
         console.printText(question);

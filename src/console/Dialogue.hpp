@@ -9,16 +9,7 @@ namespace bosco {
 inline constexpr int PAUSE_STEPS_PER_UNIT = 20;
 
 // "- Premi <spazio> per continuare -", then only the space bar goes on.
-// Inline, like the key it reads: a game whose input ends here ends from the
-// caller's frame, one frame fewer for the unwinding to look up and read.
-inline void waitForSpace(Console& console) {
-    console.newLine();
-    console.printText("- Premi <spazio> per continuare -");
-    while (console.readKey() != " ") {
-    }
-    console.newLine();
-    console.newLine();
-}
+void waitForSpace(Console& console);
 // Asks until the first character of the answer folds to "S" or "N".
 bool askYesNo(Console& console, std::string_view question);
 // Waits 20 short pauses a unit; nothing for 0 or less.

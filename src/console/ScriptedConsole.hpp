@@ -21,6 +21,8 @@ public:
         : input_(input.begin(), input.end()) {}
 
     void addInput(std::string line) { input_.push_back(std::move(line)); }
+    // A line read before those already waiting.
+    void addInputFirst(std::string line) { input_.push_front(std::move(line)); }
     std::size_t pendingInput() const { return input_.size(); }
 
     const std::string& output() const { return transcript_; }

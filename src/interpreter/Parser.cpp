@@ -1,5 +1,7 @@
 #include "interpreter/Parser.hpp"
 
+#include <algorithm>
+
 namespace bosco {
 
 namespace {
@@ -34,23 +36,11 @@ std::string readCommand(Console& console) {
 }
 
 int lookupWord(const World& world, std::string_view word) {
-    const auto* const words = world.vocabulary.data();
-    int low = 0;
-    int high = world.wordCount() - 1;
-    while (low <= high) {
-        const int mid = (low + high) / 2;
-        const auto& entry = words[mid];
-        const int order = compareWords(word, entry.word);
-        if (order == 0) {
-            return entry.code;
-        }
-        if (order > 0) {
-            low = mid + 1;
-        } else {
-            high = mid - 1;
-        }
-    }
-    return NO_WORD;
+    const auto& words = world.vocabulary;
+    const auto found = std::lower_bound(
+        words.begin(), words.end(), word,
+        [](const WordEntry& entry, std::string_view wanted) { return entry.word < wanted; });
+    return found != words.end() && found->word == word ? found->code : NO_WORD;
 }
 
 ScannedWord WordScanner::nextWord() {

@@ -2,6 +2,7 @@
 
 #include "model/SavedGame.hpp"
 #include "model/StandardActions.hpp"
+#include "story/FixedLines.hpp"
 #include "story/Routines.hpp"
 
 #include <algorithm>
@@ -11,99 +12,101 @@ namespace bosco {
 
 namespace {
 
-template <int NUMBER> constexpr RoutineBinding fixed(std::string_view name) {
-    return {NUMBER, name, &printFixedResponse<NUMBER>, true};
-}
+using namespace fixedLines;
 
 // Every number the rules may name, in order: the interpreter's own verbs,
-// the saved game, and the story's routines, scripted or fixed lines.
+// the saved game, and the story's routines, scripted or fixed lines. The
+// numbers are kept here and nowhere else.
 constexpr std::array<RoutineBinding, ROUTINE_COUNT> ROUTINES{{
-    {1, "goDirection", &goDirection, false},
-    {2, "takeObject", &takeObject, false},
-    {3, "dropObject", &dropObject, false},
-    {4, "lookAround", &lookAround, false},
-    {5, "saveGame", &saveGame, false},
-    {6, "restoreGame", &restoreGame, false},
-    {7, "showInventory", &showInventory, false},
-    {8, "quitGame", &quitGame, false},
-    {9, "lookAtMessage", &lookAtMessage, false},
-    fixed<10>("describeShovel"),
-    {11, "lookAtCaveMouth", &lookAtCaveMouth, false},
-    fixed<12>("describeWood"),
-    fixed<13>("describeTrees"),
-    fixed<14>("describePath"),
-    fixed<15>("describeMoon"),
-    fixed<16>("describeFog"),
-    fixed<17>("describeFork"),
-    fixed<18>("describeSign"),
-    fixed<19>("readSign"),
-    fixed<20>("describeChild"),
-    {21, "talkToChild", &talkToChild, false},
-    {22, "childAttack", &childAttack, false},
-    {23, "digWrongPlace", &digWrongPlace, false},
-    {24, "digGrave", &digGrave, false},
-    {25, "lookIntoGrave", &lookIntoGrave, false},
-    {26, "openCoffin", &openCoffin, false},
-    {27, "lookAtCorpse", &lookAtCorpse, false},
-    fixed<28>("describeCoffin"),
-    fixed<29>("describeMeat"),
-    {30, "feedWolves", &feedWolves, false},
-    fixed<31>("describeBox"),
-    fixed<32>("boxLidNailed"),
-    fixed<33>("shakeBox"),
-    {34, "breakBox", &breakBox, false},
-    fixed<35>("describeKey"),
-    fixed<36>("describeSwamp"),
-    fixed<37>("describeMenhir"),
-    fixed<38>("describeSigns"),
-    {39, "sinkInSwamp", &sinkInSwamp, false},
-    fixed<40>("describeFruitTree"),
-    fixed<41>("describeFruit"),
-    fixed<42>("describeWall"),
-    {43, "eatFruit", &eatFruit, false},
-    fixed<44>("describeClearing"),
-    fixed<45>("describeCemetery"),
-    fixed<46>("describeGravestones"),
-    fixed<47>("describeTalisman"),
-    fixed<48>("describePistol"),
-    fixed<49>("describeChapel"),
-    {50, "lookAtChalice", &lookAtChalice, false},
-    {51, "enterDenNorth", &enterDenNorth, false},
-    {52, "lookAtWolves", &lookAtWolves, false},
-    {53, "crossEvilForce", &crossEvilForce, false},
-    {54, "zombiesAttack", &zombiesAttack, false},
-    {55, "firePistol", &firePistol, false},
-    fixed<56>("nearCliffEdge"),
-    fixed<57>("describeMountains"),
-    {58, "enterGarden", &enterGarden, false},
-    {59, "lookAtGate", &lookAtGate, false},
-    {60, "openGate", &openGate, false},
-    {61, "readMessage", &readMessage, false},
-    fixed<62>("describeLichens"),
-    fixed<63>("describeNames"),
-    fixed<64>("moveGravestones"),
-    fixed<65>("moveMenhir"),
-    {66, "crushFruit", &crushFruit, false},
-    fixed<67>("describeMush"),
-    {68, "drinkFromChalice", &drinkFromChalice, false},
-    {69, "fillChalice", &fillChalice, false},
-    {70, "commitSuicide", &commitSuicide, false},
-    fixed<71>("describeCaveInside"),
-    {72, "enterDen", &enterDen, false},
-    {73, "enterCave", &enterCave, false},
-    fixed<74>("cannotFindWayOut"),
-    fixed<75>("smellFruit"),
-    {76, "greetChild", &greetChild, false},
-    fixed<77>("talkNonsense"),
-    fixed<78>("beNotRidiculous"),
-    fixed<79>("describeAltar"),
-    {80, "unused", nullptr, false},
-    {81, "burnMessage", &burnMessage, false},
-    {82, "lightMatches", &lightMatches, false},
-    {83, "unused", nullptr, false},
-    {84, "unused", nullptr, false},
-    {85, "unused", nullptr, false},
+    {1, "goDirection", &goDirection},
+    {2, "takeObject", &takeObject},
+    {3, "dropObject", &dropObject},
+    {4, "lookAround", &lookAround},
+    {5, "saveGame", &saveGame},
+    {6, "restoreGame", &restoreGame},
+    {7, "showInventory", &showInventory},
+    {8, "quitGame", &quitGame},
+    {9, "lookAtMessage", &lookAtMessage},
+    {10, "describeShovel", nullptr, SHOVEL},
+    {11, "lookAtCaveMouth", &lookAtCaveMouth},
+    {12, "describeWood", nullptr, WOOD},
+    {13, "describeTrees", nullptr, TREES},
+    {14, "describePath", nullptr, PATH},
+    {15, "describeMoon", nullptr, MOON},
+    {16, "describeFog", nullptr, FOG},
+    {17, "describeFork", nullptr, FORK},
+    {18, "describeSign", nullptr, SIGN},
+    {19, "readSign", nullptr, SIGN_TEXT},
+    {20, "describeChild", nullptr, CHILD},
+    {21, "talkToChild", &talkToChild},
+    {22, "childAttack", &childAttack},
+    {23, "digWrongPlace", &digWrongPlace},
+    {24, "digGrave", &digGrave},
+    {25, "lookIntoGrave", &lookIntoGrave},
+    {26, "openCoffin", &openCoffin},
+    {27, "lookAtCorpse", &lookAtCorpse},
+    {28, "describeCoffin", nullptr, COFFIN},
+    {29, "describeMeat", nullptr, MEAT},
+    {30, "feedWolves", &feedWolves},
+    {31, "describeBox", nullptr, BOX},
+    {32, "boxLidNailed", nullptr, BOX_LID},
+    {33, "shakeBox", nullptr, BOX_SHAKEN},
+    {34, "breakBox", &breakBox},
+    {35, "describeKey", nullptr, KEY},
+    {36, "describeSwamp", nullptr, SWAMP},
+    {37, "describeMenhir", nullptr, MENHIR},
+    {38, "describeSigns", nullptr, SIGNS},
+    {39, "sinkInSwamp", &sinkInSwamp},
+    {40, "describeFruitTree", nullptr, FRUIT_TREE},
+    {41, "describeFruit", nullptr, FRUIT},
+    {42, "describeWall", nullptr, WALL},
+    {43, "eatFruit", &eatFruit},
+    {44, "describeClearing", nullptr, CLEARING},
+    {45, "describeCemetery", nullptr, CEMETERY},
+    {46, "describeGravestones", nullptr, GRAVESTONES},
+    {47, "describeTalisman", nullptr, TALISMAN},
+    {48, "describePistol", nullptr, PISTOL},
+    {49, "describeChapel", nullptr, CHAPEL},
+    {50, "lookAtChalice", &lookAtChalice},
+    {51, "enterDenNorth", &enterDenNorth},
+    {52, "lookAtWolves", &lookAtWolves},
+    {53, "crossEvilForce", &crossEvilForce},
+    {54, "zombiesAttack", &zombiesAttack},
+    {55, "firePistol", &firePistol},
+    {56, "nearCliffEdge", nullptr, CLIFF_EDGE},
+    {57, "describeMountains", nullptr, MOUNTAINS},
+    {58, "enterGarden", &enterGarden},
+    {59, "lookAtGate", &lookAtGate},
+    {60, "openGate", &openGate},
+    {61, "readMessage", &readMessage},
+    {62, "describeLichens", nullptr, LICHENS},
+    {63, "describeNames", nullptr, NAMES},
+    {64, "moveGravestones", nullptr, GRAVESTONES_STAY},
+    {65, "moveMenhir", nullptr, MENHIR_STAYS},
+    {66, "crushFruit", &crushFruit},
+    {67, "describeMush", nullptr, MUSH},
+    {68, "drinkFromChalice", &drinkFromChalice},
+    {69, "fillChalice", &fillChalice},
+    {70, "commitSuicide", &commitSuicide},
+    {71, "describeCaveInside", nullptr, CAVE_INSIDE},
+    {72, "enterDen", &enterDen},
+    {73, "enterCave", &enterCave},
+    {74, "cannotFindWayOut", nullptr, NO_WAY_OUT},
+    {75, "smellFruit", nullptr, FRUIT_SCENT},
+    {76, "greetChild", &greetChild},
+    {77, "talkNonsense", nullptr, TALK_NONSENSE},
+    {78, "beNotRidiculous", nullptr, RIDICULOUS},
+    {79, "describeAltar", nullptr, ALTAR},
+    {80, "unused"},
+    {81, "burnMessage", &burnMessage},
+    {82, "lightMatches", &lightMatches},
+    {83, "unused"},
+    {84, "unused"},
+    {85, "unused"},
 }};
+
+// Numbers no rule names; their slots stay empty on purpose.
+constexpr std::array UNUSED_ROUTINES{80, 83, 84, 85};
 
 constexpr bool numberedInOrder() {
     for (std::size_t i = 0; i < ROUTINES.size(); ++i) {
@@ -115,8 +118,21 @@ constexpr bool numberedInOrder() {
 }
 static_assert(numberedInOrder(), "slot n of the routine table must hold routine n");
 
-// Numbers no rule names; their slots stay empty on purpose.
-constexpr std::array UNUSED_ROUTINES{80, 83, 84, 85};
+// A function or fixed lines, one of the two, in every slot but those left
+// empty on purpose.
+constexpr bool boundOnceOrEmptyOnPurpose() {
+    for (const auto& binding : ROUTINES) {
+        const bool unused = std::find(UNUSED_ROUTINES.begin(), UNUSED_ROUTINES.end(),
+                                      binding.number) != UNUSED_ROUTINES.end();
+        const int bound = (binding.run != nullptr ? 1 : 0) + (binding.lines.empty() ? 0 : 1);
+        if (bound != (unused ? 0 : 1)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(boundOnceOrEmptyOnPurpose(),
+              "every routine is bound to a function or to its fixed lines, but the unused ones");
 
 } // namespace
 
@@ -125,33 +141,6 @@ const RoutineBinding* routineBinding(int number) {
         return nullptr;
     }
     return &ROUTINES[static_cast<std::size_t>(number - 1)];
-}
-
-std::vector<std::string> checkRoutineTable() {
-    std::vector<std::string> problems;
-    // Run at every start, so a sound table costs no text at all.
-    const auto label = [](const RoutineBinding& binding) {
-        return "routine " + std::to_string(binding.number) + " (" + std::string(binding.name) + ")";
-    };
-    for (const auto& binding : ROUTINES) {
-        const bool unused = std::find(UNUSED_ROUTINES.begin(), UNUSED_ROUTINES.end(),
-                                      binding.number) != UNUSED_ROUTINES.end();
-        if ((binding.run == nullptr) != unused) {
-            problems.push_back(label(binding) +
-                               (unused ? ": bound, but no rule may name it" : ": not bound"));
-        }
-        if (binding.fixedResponse && fixedResponse(binding.number).empty()) {
-            problems.push_back(label(binding) + ": its fixed lines are missing");
-        }
-    }
-    for (int number : fixedResponseNumbers()) {
-        const auto* binding = routineBinding(number);
-        if (binding == nullptr || !binding->fixedResponse) {
-            problems.push_back("fixed lines for routine " + std::to_string(number) +
-                               " are not bound to it");
-        }
-    }
-    return problems;
 }
 
 } // namespace bosco

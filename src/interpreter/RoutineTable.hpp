@@ -2,26 +2,23 @@
 
 #include "model/Game.hpp"
 
-#include <string>
+#include <span>
 #include <string_view>
-#include <vector>
 
 namespace bosco {
 
 inline constexpr int ROUTINE_COUNT = 85;
 
+// What an action routine's number is bound to: a function, or the fixed
+// lines that are all the routine prints. Neither for a number no rule names.
 struct RoutineBinding {
     int number;
     std::string_view name;
-    Routine run;        // nullptr: a number no rule names, left empty on purpose
-    bool fixedResponse; // run only prints the story's fixed lines for the number
+    Routine run = nullptr;
+    std::span<const std::string_view> lines = {};
 };
 
 // The binding of action routine `number`, 1 to ROUTINE_COUNT; nullptr outside.
 const RoutineBinding* routineBinding(int number);
-
-// What is wrong with the table: a slot without a routine that was not left
-// empty on purpose, or fixed lines missing or unbound. Empty when sound.
-std::vector<std::string> checkRoutineTable();
 
 } // namespace bosco

@@ -1,7 +1,9 @@
 #include "interpreter/RuleLookup.hpp"
 
 #include "interpreter/RoutineTable.hpp"
+#include "story/Routines.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace bosco {
@@ -41,22 +43,11 @@ int isAtHand(const Game& game, int noun) {
 }
 
 ActionCode findRule(const World& world, RuleKey key) {
-    const auto* const rules = world.rules.data();
-    int low = 0;
-    int high = world.ruleCount() - 1;
-    while (low <= high) {
-        const int mid = (low + high) / 2;
-        const auto& rule = rules[mid];
-        if (rule.key == key) {
-            return rule.code;
-        }
-        if (rule.key < key) {
-            low = mid + 1;
-        } else {
-            high = mid - 1;
-        }
-    }
-    return 0;
+    const auto& rules = world.rules;
+    const auto found =
+        std::lower_bound(rules.begin(), rules.end(), key,
+                         [](const Rule& rule, RuleKey wanted) { return rule.key < wanted; });
+    return found != rules.end() && found->key == key ? found->code : 0;
 }
 
 void runAction(Game& game, int code) {
@@ -68,6 +59,8 @@ void runAction(Game& game, int code) {
     }
     if (binding->run != nullptr) {
         binding->run(game);
+    } else {
+        printLines(game, binding->lines);
     }
 }
 

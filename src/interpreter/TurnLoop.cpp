@@ -2,55 +2,43 @@
 
 #include "console/Dialogue.hpp"
 #include "interpreter/Parser.hpp"
-#include "interpreter/RoutineTable.hpp"
 #include "interpreter/RuleLookup.hpp"
 #include "model/Presentation.hpp"
 #include "story/Story.hpp"
 #include "world/WorldData.hpp"
 #include "world/WorldLoader.hpp"
 
-#include <stdexcept>
-
 namespace bosco {
 
-namespace {
+bool playTurn(Game& game, bool lastUnderstood) {
+    describeRoom(game);
+    if (lastUnderstood) {
+        runEndOfTurnEvents(game);
+    }
+    game.console.newLine();
+    game.console.newLine();
+    const auto commandLine = readCommand(game.console);
+    const auto command = parseCommand(game.world, commandLine);
+    // The message slot: the parser's complaint, or the rule lookup's.
+    const std::string_view complaint =
+        command.understood() ? resolveCommand(game, command.verbCode, command.nounCode)
+                             : command.message;
+    if (!complaint.empty()) {
+        game.say(complaint);
+    }
+    return complaint.empty();
+}
 
-// Turns until the player quits; a death or the escape leaves it by throwing.
-// Inlined, like the program start below, into the frame that catches: the
-// texts a turn holds are then cleaned up along with the catch.
-[[gnu::always_inline]] inline void runTurnLoop(Game& game) {
-    // A rejected command leaves its complaint here until the next turn has
-    // seen it: time does not pass for a command that was not understood.
-    std::string messageSlot;
+void runTurnLoop(Game& game) {
+    // Time passes once before the first command.
+    bool understood = true;
     while (!game.quitRequested) {
-        describeRoom(game);
-        if (messageSlot.empty()) {
-            runEndOfTurnEvents(game);
-        }
-        messageSlot.clear();
-        if (!game.quitRequested) {
-            game.console.newLine();
-            game.console.newLine();
-            const auto commandLine = readCommand(game.console);
-            const auto command = parseCommand(game.world, commandLine);
-            messageSlot = command.understood()
-                              ? resolveCommand(game, command.verbCode, command.nounCode)
-                              : command.message;
-        }
-        if (!messageSlot.empty()) {
-            game.say(messageSlot);
-        }
+        understood = playTurn(game, understood);
     }
 }
 
-// One program start: the wait line, the world, the title, the game. It is
-// inlined into the frame that catches its end, where the world and the game
-// are then cleaned up along with the catch: the unwinding makes no stop on the
-// way, and has a frame less to look up and read, twice.
-[[noreturn, gnu::always_inline]] inline void startProgram(Console& console,
-                                                          std::string_view worldText) {
+void startProgram(Console& console, std::string_view worldText) {
     console.clearScreen();
-    console.hideKeyBar();
     const auto loaded = loadWorld(console, worldText);
     if (!loaded.inOrder) {
         console.newLine();
@@ -59,18 +47,12 @@ namespace {
     Game game(console, loaded.world);
     startGame(game);
     waitForSpace(console);
-    game.quitRequested = false;
     runTurnLoop(game);
     console.newLine();
     endProgram(0);
 }
 
-} // namespace
-
 int runProgram(Console& console, std::string_view worldText) {
-    if (const auto problems = checkRoutineTable(); !problems.empty()) {
-        throw std::logic_error("the routine table is broken: " + problems.front());
-    }
     for (;;) {
         try {
             startProgram(console, worldText);

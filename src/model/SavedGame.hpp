@@ -15,8 +15,8 @@ inline constexpr std::string_view SAVE_FILE_NAME = "VARNO.SIT";
 inline constexpr int SAVED_VALUE_MIN = -32768;
 inline constexpr int SAVED_VALUE_MAX = 32767;
 
-void saveGame(Game& game);    // 5
-void restoreGame(Game& game); // 6
+void saveGame(Game& game);
+void restoreGame(Game& game);
 
 // The file's bytes: one line per object's location, then the room, the five
 // story timers and the ten reserved values, joined by commas; CR LF ends.

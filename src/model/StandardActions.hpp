@@ -4,11 +4,12 @@
 
 namespace bosco {
 
-void goDirection(Game& game);   // 1
-void takeObject(Game& game);    // 2
-void dropObject(Game& game);    // 3
-void lookAround(Game& game);    // 4
-void showInventory(Game& game); // 7
-void quitGame(Game& game);      // 8
+// The standard verbs, bound to their numbers by the routine table.
+void goDirection(Game& game);
+void takeObject(Game& game);
+void dropObject(Game& game);
+void lookAround(Game& game);
+void showInventory(Game& game);
+void quitGame(Game& game);
 
 } // namespace bosco

@@ -130,7 +130,12 @@ constexpr std::string_view CHILD_GREETS[] = {
 
 } // namespace
 
-// 9
+void printLines(Game& game, std::span<const std::string_view> lines) {
+    for (auto line : lines) {
+        game.say(line);
+    }
+}
+
 void lookAtMessage(Game& game) {
     if (!game.isCarried(MESSAGE)) {
         game.say(PICK_IT_UP);
@@ -139,7 +144,6 @@ void lookAtMessage(Game& game) {
     printLines(game, MESSAGE_LOOK);
 }
 
-// 11
 void lookAtCaveMouth(Game& game) {
     // The wolves fill the mouth of every cave while they eat, not only theirs.
     if (game.state.wolfTimer > 0) {
@@ -149,7 +153,6 @@ void lookAtCaveMouth(Game& game) {
     printLines(game, CAVE_MOUTH_DARKNESS);
 }
 
-// 21
 void talkToChild(Game& game) {
     game.say("Stai per dirgli qualcosa, ma lui ti anticipa:");
     childInvitation(game);
@@ -164,13 +167,11 @@ void childInvitation(Game& game) {
     childAttack(game);
 }
 
-// 22
 void childAttack(Game& game) {
     printLines(game, CHILD_STRANGLES);
     playerDies(game);
 }
 
-// 23
 void digWrongPlace(Game& game) {
     if (!game.isCarried(SHOVEL)) {
         game.say(NO_TOOL);
@@ -179,7 +180,6 @@ void digWrongPlace(Game& game) {
     game.say("Non mi sembra il luogo adatto.");
 }
 
-// 24
 void digGrave(Game& game) {
     // A dug grave answers before the shovel is even looked for.
     if (game.location(GRAVE) == fixedIn(CEMETERY)) {
@@ -194,7 +194,6 @@ void digGrave(Game& game) {
     game.location(GRAVE) = fixedIn(CEMETERY);
 }
 
-// 25
 void lookIntoGrave(Game& game) {
     game.say("C'è dentro una bara dal legno marcio.");
     // Once opened, the closed coffin is gone for good.
@@ -204,7 +203,6 @@ void lookIntoGrave(Game& game) {
     game.location(CLOSED_COFFIN) = fixedIn(CEMETERY);
 }
 
-// 26
 void openCoffin(Game& game) {
     // The corpse leaves play only when the coffin is first opened: after that
     // it is lying about, has turned into meat, or has been eaten.
@@ -218,14 +216,12 @@ void openCoffin(Game& game) {
     game.location(CLOSED_COFFIN) = PHANTOM_ROOM;
 }
 
-// 27
 void lookAtCorpse(Game& game) {
     printLines(game, CORPSE_ROTS);
     game.location(MEAT) = game.location(CORPSE);
     game.location(CORPSE) = PHANTOM_ROOM;
 }
 
-// 30
 void feedWolves(Game& game) {
     printLines(game, WOLVES_FEED);
     game.location(WOLVES) = DEN_MOUTH;
@@ -234,7 +230,6 @@ void feedWolves(Game& game) {
     game.state.wolfTimer = 7;
 }
 
-// 34
 void breakBox(Game& game) {
     // The box stays whole in the table, so it can be broken again, and each
     // time the key drops into the room, even out of the player's hands.
@@ -242,13 +237,11 @@ void breakBox(Game& game) {
     game.location(KEY) = game.state.currentRoom;
 }
 
-// 39
 void sinkInSwamp(Game& game) {
     printLines(game, SWAMP_SWALLOWS);
     playerDies(game);
 }
 
-// 43
 void eatFruit(Game& game) {
     // The words follow what is left of the fruit, not the noun typed.
     const bool mush = game.location(FRUIT) == OUT_OF_PLAY;
@@ -271,14 +264,12 @@ void poisonDeath(Game& game, int pauseUnits) {
     playerDies(game);
 }
 
-// 50
 void lookAtChalice(Game& game) {
     game.say("E' un calice di metallo dorato.");
     game.say(game.location(CHALICE) == OUT_OF_PLAY ? "Adesso è pieno di pappetta poltigliosa."
                                                    : EMPTY);
 }
 
-// 51
 void enterDenNorth(Game& game) {
     // Even at 1 the wolves are still out: the player gets in, and by the
     // time they come back the timer has run out.
@@ -295,7 +286,6 @@ void wolvesAttack(Game& game) {
     playerDies(game);
 }
 
-// 52
 void lookAtWolves(Game& game) {
     if (game.state.wolfTimer > 1) {
         game.say("Stanno divorando velocemente la carne.");
@@ -306,7 +296,6 @@ void lookAtWolves(Game& game) {
     }
 }
 
-// 53
 void crossEvilForce(Game& game) {
     // Only the talisman in hand protects: lying on the ground it does nothing.
     if (game.isCarried(TALISMAN)) {
@@ -317,7 +306,6 @@ void crossEvilForce(Game& game) {
     printLines(game, EVIL_FORCE);
 }
 
-// 54
 void zombiesAttack(Game& game) {
     game.say("Niente da fare!");
     printLines(game, ZOMBIES_DEVOUR);
@@ -327,7 +315,6 @@ void zombiesAttack(Game& game) {
     playerDies(game);
 }
 
-// 55
 void firePistol(Game& game) {
     if (!game.isCarried(PISTOL)) {
         game.say("Non hai un'arma.");
@@ -347,7 +334,6 @@ void firePistol(Game& game) {
     playerDies(game);
 }
 
-// 58
 void enterGarden(Game& game) {
     if (game.location(CLOSED_GATE) == fixedIn(GARDEN_ENTRANCE)) {
         game.say("Il cancello è chiuso.");
@@ -358,12 +344,10 @@ void enterGarden(Game& game) {
     endProgram(0);
 }
 
-// 59
 void lookAtGate(Game& game) {
     game.say(game.location(CLOSED_GATE) == fixedIn(GARDEN_ENTRANCE) ? "E' chiuso." : "E' aperto.");
 }
 
-// 60
 void openGate(Game& game) {
     if (!game.isCarried(KEY)) {
         game.say("Non hai la chiave!");
@@ -375,7 +359,6 @@ void openGate(Game& game) {
     game.location(OPEN_GATE) = fixedIn(GARDEN_ENTRANCE);
 }
 
-// 61
 void readMessage(Game& game) {
     if (!game.isCarried(MESSAGE)) {
         game.say(PICK_IT_UP);
@@ -384,14 +367,12 @@ void readMessage(Game& game) {
     printLines(game, MESSAGE_TEXT);
 }
 
-// 66
 void crushFruit(Game& game) {
     game.say("I frutti si riducono in breve ad una poltiglia.");
     game.location(MUSH) = game.location(FRUIT);
     game.location(FRUIT) = OUT_OF_PLAY;
 }
 
-// 68
 void drinkFromChalice(Game& game) {
     if (!game.isCarried(CHALICE) && !game.isCarried(FULL_CHALICE)) {
         game.say("Prima prendilo.");
@@ -410,7 +391,6 @@ void drinkFromChalice(Game& game) {
     poisonDeath(game, 0);
 }
 
-// 69
 void fillChalice(Game& game) {
     if (!game.isCarried(CHALICE)) {
         game.say("Non ho un calice");
@@ -426,30 +406,25 @@ void fillChalice(Game& game) {
     game.location(CHALICE) = OUT_OF_PLAY;
 }
 
-// 70
 void commitSuicide(Game& game) {
     game.say(AS_YOU_WISH);
     game.say("Aaaaarghhh...");
     playerDies(game);
 }
 
-// 72
 void enterDen(Game& game) {
     enterDenNorth(game);
 }
 
-// 73
 void enterCave(Game& game) {
     game.state.currentRoom = CAVE;
 }
 
-// 76
 void greetChild(Game& game) {
     printLines(game, CHILD_GREETS);
     childInvitation(game);
 }
 
-// 81
 void burnMessage(Game& game) {
     if (!game.isCarried(MATCHES)) {
         game.say(NO_MATCHES);
@@ -464,7 +439,6 @@ void burnMessage(Game& game) {
     game.location(MESSAGE) = OUT_OF_PLAY;
 }
 
-// 82
 void lightMatches(Game& game) {
     game.say(game.isCarried(MATCHES) ? "Fanno una fiamma languida e breve." : NO_MATCHES);
 }

@@ -32,19 +32,9 @@ inline constexpr RuleKey ruleKey(int room, int verb, int noun) {
     return room * 10000 + verb * 100 + noun;
 }
 
-// The order of the vocabulary: bytes compared as unsigned values, a proper
-// prefix first. Words are short, so a loop in place beats a call.
-inline int compareWords(std::string_view a, std::string_view b) {
-    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < common; ++i) {
-        if (a[i] != b[i]) {
-            return static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i]);
-        }
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
-
 // The texts of the rows are views into the World's own copy of its text.
+// The vocabulary is in std::string_view's own order: bytes compared as
+// unsigned values, a proper prefix first.
 struct WordEntry {
     std::string_view word;
     int code = 0;

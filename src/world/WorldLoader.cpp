@@ -1,13 +1,13 @@
 #include "world/WorldLoader.hpp"
 
+#include <algorithm>
 #include <array>
-#include <bit>
+#include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <memory>
-#include <span>
 #include <string>
+#include <vector>
 
 namespace bosco {
 
@@ -18,76 +18,34 @@ constexpr long INT16_HIGH = std::numeric_limits<std::int16_t>::max();
 constexpr long KEY_LOW = std::numeric_limits<RuleKey>::min();
 constexpr long KEY_HIGH = std::numeric_limits<RuleKey>::max();
 
-std::string quotedText(std::string_view text) {
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += '"';
-    quoted += text;
-    quoted += '"';
-    return quoted;
-}
-
-// The reports of a defect are built only when one is found, away from the
-// loops that read a sound text.
-[[noreturn, gnu::cold, gnu::noinline]] void failAt(int line, const std::string& what) {
+// A defect of the text, reported with the line it stands on.
+[[noreturn]] void fail(int line, const std::string& what) {
     throw WorldTextError("line " + std::to_string(line) + ": " + what);
 }
 
-[[noreturn, gnu::cold, gnu::noinline]] void failWith(int line, const char* what,
-                                                     const char* expecting, const char* after) {
-    failAt(line, std::string(what) + expecting + after);
+std::string quoted(std::string_view text) {
+    return '"' + std::string(text) + '"';
 }
 
-[[noreturn, gnu::cold, gnu::noinline]] void failOnNumber(int line, const char* what,
-                                                         const char* expecting, const char* after,
-                                                         std::string_view digits) {
-    failAt(line, std::string(what) + expecting + after + quotedText(digits));
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
 }
 
-[[noreturn, gnu::cold, gnu::noinline]] void failTooMany(int line, const char* section, int capacity,
-                                                        std::string_view marker) {
-    failAt(line, std::string("more ") + section + " than the " + std::to_string(capacity) +
-                     " the table holds, or " + quotedText(marker) + " missing");
-}
-
-[[noreturn, gnu::cold, gnu::noinline]] void failOnExits(int line, std::size_t room,
-                                                        std::string_view exits) {
-    failAt(line, "room " + std::to_string(room) + ": the exits " + quotedText(exits) +
-                     " are not six two-digit room numbers");
-}
-
-[[noreturn, gnu::cold, gnu::noinline]] void failOnDestination(int line, int room, int destination) {
-    failAt(line, "room " + std::to_string(room) + ": an exit leads to room " +
-                     std::to_string(destination) + ", which does not exist");
-}
-
-// A number item that is not a plain run of digits, or a rule key's digits:
-// an optional minus and digits, empty is 0.
-[[gnu::noinline]] long toNumber(std::string_view digits, int line, const char* expecting, long low,
-                                long high) {
+// A number item that is not a plain run of a few digits, or a rule key of many
+// digits: an optional minus and digits, empty is 0. Leading zeros count for
+// nothing, however many.
+long toNumber(std::string_view digits, int line, const char* expecting, long low, long high) {
     if (digits.empty()) {
         return 0;
     }
-    const char* c = digits.data();
-    const char* const stop = c + digits.size();
-    const bool negative = *c == '-';
-    c += negative ? 1 : 0;
-    // Twelve digits are past any range asked for and still far from
-    // overflowing a long.
-    const bool tooLong = stop - c > 12;
-    bool digitsOnly = c != stop;
-    unsigned long magnitude = 0;
-    for (; c != stop; ++c) {
-        const unsigned digit = static_cast<unsigned char>(*c) - static_cast<unsigned>('0');
-        digitsOnly = digitsOnly && digit <= 9;
-        magnitude = magnitude * 10 + digit;
+    long value = 0;
+    const char* const end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value);
+    if (stop != end) {
+        fail(line, std::string("not a number for ") + expecting + ": " + quoted(digits));
     }
-    if (!digitsOnly) {
-        failOnNumber(line, "not a number for ", expecting, ": ", digits);
-    }
-    const long value = tooLong ? 0 : static_cast<long>(negative ? 0 - magnitude : magnitude);
-    if (tooLong || value < low || value > high) {
-        failOnNumber(line, "", expecting, " out of range: ", digits);
+    if (error != std::errc{} || value < low || value > high) {
+        fail(line, expecting + std::string(" out of range: ") + quoted(digits));
     }
     return value;
 }
@@ -106,37 +64,40 @@ constexpr std::array<unsigned char, 256> CHARACTER_CLASS = [] {
     return classes;
 }();
 
-inline bool ends(char c, unsigned char characterClass) {
+bool ends(char c, unsigned char characterClass) {
     return (CHARACTER_CLASS[static_cast<unsigned char>(c)] & characterClass) != 0;
 }
+
+// One item of the text, viewed in place.
+struct Item {
+    std::string_view value;
+    int line; // the line it begins on
+    bool quoted;
+};
 
 // One pass over the text, item by item; an item is a view into the text, so
 // only what a table keeps is ever copied. The text the reader walks ends in
 // one line end more, its stop: every scan halts at a line end at the latest,
 // so no byte is checked against the end of the text, only each item is.
-// A row of plain items costs no call: the reader is inlined into the loops,
-// where its state stays in registers; only the general reading of a number
-// and the reports of a defect are called.
 class ItemReader {
 public:
     // `stop` points at the reader's own line end, just past the text.
     ItemReader(const char* text, const char* stop) : next_(text), end_(stop) {}
 
     // The next item as a text; what stands after a closing quote up to the
-    // separator is dropped.
-    [[gnu::always_inline]] std::string_view text(const char* expecting) {
+    // separator is dropped, and so are the trailing blanks of a bare item.
+    Item text(const char* expecting) {
         const char* c = next_;
         while (*c == ' ' || *c == '\t') {
             ++c;
         }
-        itemLine_ = line_;
         if (c == end_) {
-            failWith(itemLine_, "the text ends where ", expecting, " should stand");
+            fail(line_, std::string("the text ends where ") + expecting + " should stand");
         }
-        quoted_ = *c == '"';
+        const bool isQuoted = *c == '"';
         const char* start;
         const char* stop;
-        if (quoted_) {
+        if (isQuoted) {
             start = c + 1;
             stop = skipTo(start, ENDS_QUOTE);
             c = *stop == '"' ? skipTo(stop + 1, ENDS_ITEM) : stop;
@@ -148,28 +109,32 @@ public:
                 --stop;
             }
         }
+        const Item item{{start, static_cast<std::size_t>(stop - start)}, line_, isQuoted};
         next_ = afterSeparator(c);
-        return {start, static_cast<std::size_t>(stop - start)};
+        return item;
     }
 
     // The next item as a number: a bare, optional minus and digits; empty is 0.
-    [[gnu::always_inline]] long number(const char* expecting, long low, long high) {
+    long number(const char* expecting, long low, long high) {
         long value;
         if (plainNumber(low, high, value)) {
             return value;
         }
-        // Blanks around the number, an empty item, or a defect to report.
+        // Blanks around the number, an empty item, many digits, or a defect
+        // to report.
         const auto item = text(expecting);
-        if (quoted_) {
-            failWith(itemLine_, "a quoted item where ", expecting, " should be a number");
+        if (item.quoted) {
+            fail(item.line,
+                 std::string("a quoted item where ") + expecting + " should be a number");
         }
-        return toNumber(item, itemLine_, expecting, low, high);
+        return toNumber(item.value, item.line, expecting, low, high);
     }
 
+private:
     // Nearly every number is a few digits and its separator: reads those in
     // one go when they stand next and are in range; else leaves the text as
     // it is, for the general reading.
-    [[gnu::always_inline]] bool plainNumber(long low, long high, long& value) {
+    bool plainNumber(long low, long high, long& value) {
         const char* c = next_;
         const bool negative = *c == '-';
         c += negative ? 1 : 0;
@@ -184,15 +149,10 @@ public:
         if (c == digits || c - digits > 9 || !ends(*c, ENDS_ITEM) || value < low || value > high) {
             return false;
         }
-        itemLine_ = line_;
         next_ = afterSeparator(c);
         return true;
     }
 
-    // The line the last item began on.
-    int itemLine() const { return itemLine_; }
-
-private:
     // Past one separator: a comma, or a line end (CR, LF or CR LF).
     const char* afterSeparator(const char* c) {
         if (*c == ',') {
@@ -206,33 +166,7 @@ private:
     }
 
     // The first character from `c` of the class; the stop is of every class.
-    // Where the machine stores the first byte of a word lowest, eight bytes
-    // are looked at together: the high bit of each byte below 14 (the line
-    // ends among them) or equal to the comma or the quote is set, and the
-    // lowest one set is exact. Such a byte that turns out no end of the item,
-    // a tab say, is passed over and the search goes on after it.
     static const char* skipTo(const char* c, unsigned char characterClass) {
-        if constexpr (std::endian::native == std::endian::little) {
-            constexpr std::uint64_t ONES = 0x0101010101010101;
-            constexpr std::uint64_t HIGHS = 0x8080808080808080;
-            const std::uint64_t ender = ONES * (characterClass == ENDS_ITEM ? ',' : '"');
-            for (;;) {
-                std::uint64_t bytes;
-                std::memcpy(&bytes, c, sizeof bytes);
-                const std::uint64_t others = bytes ^ ender;
-                const std::uint64_t found =
-                    (((others - ONES) & ~others) | ((bytes - ONES * 14) & ~bytes)) & HIGHS;
-                if (found == 0) {
-                    c += sizeof bytes;
-                    continue;
-                }
-                c += std::countr_zero(found) / 8;
-                if (ends(*c, characterClass)) {
-                    return c;
-                }
-                ++c;
-            }
-        }
         while (!ends(*c, characterClass)) {
             ++c;
         }
@@ -242,53 +176,61 @@ private:
     const char* next_;
     const char* const end_;
     int line_ = 1;
-    int itemLine_ = 1;
-    bool quoted_ = false;
 };
 
 // A rule key is read as a text so that "FA" can be told from it: leading
-// blanks ignored, then the leading run of sign and digits.
-RuleKey toRuleKey(std::string_view item, int line) {
-    std::size_t start = 0;
-    while (start < item.size() && item[start] == ' ') {
-        ++start;
+// blanks ignored, then the leading run of sign and digits. A run of a few
+// digits, as every key has, is added up at once; a longer one is read as
+// any number is.
+RuleKey toRuleKey(const Item& item) {
+    auto text = item.value;
+    while (text.starts_with(' ')) {
+        text.remove_prefix(1);
     }
-    item.remove_prefix(start);
-    std::size_t length = 0;
-    if (length < item.size() && (item[length] == '-' || item[length] == '+')) {
-        ++length;
+    const bool negative = text.starts_with('-');
+    const std::size_t start = negative || text.starts_with('+') ? 1 : 0;
+    std::size_t stop = start;
+    while (stop < text.size() && isDigit(text[stop])) {
+        ++stop;
     }
-    while (length < item.size() && item[length] >= '0' && item[length] <= '9') {
-        ++length;
+    const auto digits = text.substr(start, stop - start);
+    if (digits.size() > 9) {
+        const std::size_t from = negative ? 0 : start;
+        return static_cast<RuleKey>(
+            toNumber(text.substr(from, stop - from), item.line, "a rule key", KEY_LOW, KEY_HIGH));
     }
-    auto digits = item.substr(0, length);
-    if (!digits.empty() && digits.front() == '+') {
-        digits.remove_prefix(1);
+    RuleKey magnitude = 0;
+    for (const char digit : digits) {
+        magnitude = magnitude * 10 + (digit - '0');
     }
-    if (digits.empty() || digits == "-") {
-        return 0;
-    }
-    return static_cast<RuleKey>(toNumber(digits, line, "a rule key", KEY_LOW, KEY_HIGH));
+    return negative ? -magnitude : magnitude;
 }
 
 bool isExitString(std::string_view exits) {
-    if (exits.size() != 12) {
-        return false;
-    }
-    for (char c : exits) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-    }
-    return true;
+    return exits.size() == 12 && std::all_of(exits.begin(), exits.end(), isDigit);
 }
 
-// A section longer than its table is a defect of the text, reported before
-// the row is stored.
-inline void checkCapacity(const ItemReader& reader, std::size_t rows, int capacity,
-                          const char* section, std::string_view marker) {
-    if (rows == static_cast<std::size_t>(capacity)) {
-        failTooMany(reader.itemLine(), section, capacity, marker);
+// The rows of one section, up to its marker in the place of a row's first
+// item; `readRow` reads the rest of a row from its first item on. A section
+// longer than its table is a defect of the text, reported before the row is
+// read.
+template <typename Row, typename ReadRow>
+std::vector<Row> readSection(ItemReader& reader, std::string_view marker, const char* section,
+                             int capacity, ReadRow readRow) {
+    const auto expecting = "a row or " + quoted(marker);
+    std::vector<Row> rows;
+    rows.reserve(static_cast<std::size_t>(capacity));
+    for (;;) {
+        const auto first = reader.text(expecting.c_str());
+        if (first.value == marker) {
+            return rows;
+        }
+        if (rows.size() == static_cast<std::size_t>(capacity)) {
+            fail(first.line, std::string("more ") + section + " than the " +
+                                 std::to_string(capacity) + " the table holds, or " +
+                                 quoted(marker) + " missing");
+        }
+        rows.push_back(readRow(first));
     }
 }
 
@@ -304,109 +246,63 @@ int Room::exit(int direction) const {
 
 World readWorld(std::string_view text) {
     World world;
-    // The reader's own line end, then room for a last look at eight bytes.
-    std::shared_ptr<char[]> copy(new char[text.size() + 1 + 7]);
+    // The copy the rows view, with the reader's own line end after it.
+    std::shared_ptr<char[]> copy(new char[text.size() + 1]);
     text.copy(copy.get(), text.size());
     copy[text.size()] = '\n';
-    std::memset(copy.get() + text.size() + 1, 0, 7);
     ItemReader reader(copy.get(), copy.get() + text.size());
     world.text = std::move(copy);
 
-    // Each table is as long as it may grow before its rows are written in
-    // place, and cut to the rows read once its section is over.
-    auto& vocabulary = world.vocabulary;
-    vocabulary.resize(MAX_WORDS);
-    std::size_t words = 0;
-    for (WordEntry* const row = vocabulary.data();; ++words) {
-        const auto word = reader.text("a row or \"FD\"");
-        if (word == "FD") {
-            break;
-        }
-        checkCapacity(reader, words, MAX_WORDS, "words", "FD");
-        row[words].word = word;
-        row[words].code = static_cast<int>(reader.number("a word code", INT16_LOW, INT16_HIGH));
-    }
-    vocabulary.resize(words);
+    world.vocabulary =
+        readSection<WordEntry>(reader, "FD", "words", MAX_WORDS, [&](const Item& word) {
+            const auto code = reader.number("a word code", INT16_LOW, INT16_HIGH);
+            return WordEntry{word.value, static_cast<int>(code)};
+        });
 
     // An exit can only be checked against the count of rooms once the
     // section is over, so each row's line is kept for the report.
-    int roomLines[MAX_ROOMS];
-    auto& rooms = world.rooms;
-    rooms.resize(MAX_ROOMS);
-    std::size_t roomCount = 0;
-    for (Room* const row = rooms.data();; ++roomCount) {
-        const auto description = reader.text("a row or \"FM\"");
-        if (description == "FM") {
-            break;
-        }
-        checkCapacity(reader, roomCount, MAX_ROOMS, "rooms", "FM");
-        const int line = reader.itemLine();
-        const auto exits = reader.text("a room's exits");
+    std::vector<int> roomLines;
+    world.rooms = readSection<Room>(reader, "FM", "rooms", MAX_ROOMS, [&](const Item& description) {
+        const auto exits = reader.text("a room's exits").value;
+        roomLines.push_back(description.line);
         if (!isExitString(exits)) {
-            failOnExits(line, roomCount + 1, exits);
+            fail(description.line, "room " + std::to_string(roomLines.size()) + ": the exits " +
+                                       quoted(exits) + " are not six two-digit room numbers");
         }
-        roomLines[roomCount] = line;
-        row[roomCount].description = description;
-        row[roomCount].exits = exits;
-    }
-    rooms.resize(roomCount);
-    for (int n = 1; n <= world.roomCount(); ++n) {
+        return Room{description.value, exits};
+    });
+    for (int room = 1; room <= world.roomCount(); ++room) {
         for (int direction = 1; direction <= LAST_DIRECTION; ++direction) {
-            const int destination = world.rooms[static_cast<std::size_t>(n - 1)].exit(direction);
-            if (destination > world.roomCount()) {
-                failOnDestination(roomLines[n - 1], n, destination);
+            if (const int destination = world.room(room).exit(direction);
+                destination > world.roomCount()) {
+                fail(roomLines[static_cast<std::size_t>(room - 1)],
+                     "room " + std::to_string(room) + ": an exit leads to room " +
+                         std::to_string(destination) + ", which does not exist");
             }
         }
     }
 
-    auto& rules = world.rules;
-    rules.resize(MAX_RULES);
-    std::size_t ruleCount = 0;
-    for (Rule* const row = rules.data();; ++ruleCount) {
-        // A key of plain digits cannot be the marker, so it is read as a
-        // number at once; anything else is read as a text first.
-        long key = 0;
-        const bool plain = reader.plainNumber(KEY_LOW, KEY_HIGH, key);
-        std::string_view item;
-        if (!plain) {
-            item = reader.text("a row or \"FA\"");
-            if (item == "FA") {
-                break;
-            }
-        }
-        checkCapacity(reader, ruleCount, MAX_RULES, "rules", "FA");
-        row[ruleCount].key = plain ? static_cast<RuleKey>(key) : toRuleKey(item, reader.itemLine());
-        row[ruleCount].code =
-            static_cast<ActionCode>(reader.number("an action code", INT16_LOW, INT16_HIGH));
-    }
-    rules.resize(ruleCount);
+    world.rules = readSection<Rule>(reader, "FA", "rules", MAX_RULES, [&](const Item& keyItem) {
+        const RuleKey key = toRuleKey(keyItem);
+        const auto code = reader.number("an action code", INT16_LOW, INT16_HIGH);
+        return Rule{key, static_cast<ActionCode>(code)};
+    });
 
-    auto& objects = world.objects;
-    objects.resize(MAX_OBJECTS);
-    std::size_t objectCount = 0;
-    for (GameObject* const row = objects.data();; ++objectCount) {
-        const auto description = reader.text("a row or \"FO\"");
-        if (description == "FO") {
-            break;
-        }
-        checkCapacity(reader, objectCount, MAX_OBJECTS, "objects", "FO");
-        row[objectCount].description = description;
-        row[objectCount].noun =
-            static_cast<int>(reader.number("a noun code", INT16_LOW, INT16_HIGH));
-        row[objectCount].initialLocation =
-            static_cast<Location>(reader.number("a location", OUT_OF_PLAY, MAX_ROOMS));
-    }
-    objects.resize(objectCount);
+    world.objects =
+        readSection<GameObject>(reader, "FO", "objects", MAX_OBJECTS, [&](const Item& description) {
+            const auto noun = reader.number("a noun code", INT16_LOW, INT16_HIGH);
+            const auto location = reader.number("a location", OUT_OF_PLAY, MAX_ROOMS);
+            return GameObject{description.value, static_cast<int>(noun),
+                              static_cast<Location>(location)};
+        });
     return world;
 }
 
 bool checkTableOrder(const World& world, Console& console) {
     bool inOrder = true;
-    // Views of the rows, so the loops need not read the tables' bounds anew
-    // after each report.
-    const std::span<const WordEntry> words = world.vocabulary;
+    const auto& words = world.vocabulary;
     for (std::size_t i = 1; i < words.size(); ++i) {
-        if (compareWords(words[i].word, words[i - 1].word) <= 0) {
+        if (words[i].word <= words[i - 1].word) {
             console.printText("Errore: ");
             console.printText(words[i].word);
             console.printText(" <= ");
@@ -415,7 +311,7 @@ bool checkTableOrder(const World& world, Console& console) {
             inOrder = false;
         }
     }
-    const std::span<const Rule> rules = world.rules;
+    const auto& rules = world.rules;
     for (std::size_t i = 1; i < rules.size(); ++i) {
         if (!(rules[i - 1].key < rules[i].key)) {
             console.printText("Errore: ");

@@ -82,20 +82,4 @@ void TerminalConsole::askForWideWindow() {
     }
 }
 
-std::optional<std::string> TerminalConsole::readEntry() {
-    auto entry = KeyboardConsole::readEntry();
-    if (!entry) {
-        terminal::restoreSettings();
-    }
-    return entry;
-}
-
-std::optional<std::string> TerminalConsole::readKeyPress() {
-    auto key = KeyboardConsole::readKeyPress();
-    if (!key) {
-        terminal::restoreSettings();
-    }
-    return key;
-}
-
 } // namespace bosco

@@ -25,8 +25,6 @@ protected:
     void write(std::string_view bytes) override { output_.append(bytes); }
     void flush() override;
     int screenWidth() const override;
-    std::optional<std::string> readEntry() override;
-    std::optional<std::string> readKeyPress() override;
 
 private:
     ByteSource::Clock::duration attendToSignals();
