@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace bosco {
@@ -56,6 +57,51 @@ INSTANTIATE_TEST_SUITE_P(
                     LineRuleCase{"ColumnsCountCharacters", 75, "àèìòù", "àèìòù", 80},
                     LineRuleCase{"AccentedLetterOneTooMany", 76, "àèìòù", "\nàèìòù", 5}),
     [](const auto& info) { return info.param.name; });
+
+// The page's side of the console base: it is told which line ends are the
+// 80-column rule's own, and what each read is for.
+class PageLikeConsole : public ScriptedConsole {
+public:
+    using ScriptedConsole::ScriptedConsole;
+    std::vector<Awaited> reads;
+
+protected:
+    void emitWrap() override { emit("|"); }
+    std::optional<std::string> nextLine() override {
+        reads.push_back(awaited_);
+        return ScriptedConsole::nextLine();
+    }
+};
+
+TEST_P(LineRule, TellsItsOwnLineEndsFromTheGames) {
+    const auto& c = GetParam();
+    PageLikeConsole console;
+    console.printText(std::string(static_cast<std::size_t>(c.startColumn), '.'));
+    console.takeOutput();
+    console.printText(c.text);
+    console.newLine();
+    std::string expected = c.expected;
+    std::replace(expected.begin(), expected.end(), '\n', '|');
+    EXPECT_EQ(console.takeOutput(), expected + "\n");
+}
+
+TEST(Console, TheEchoOfAnEntryWrapsAsPrintedTextDoes) {
+    PageLikeConsole console({repeat("a", 70)});
+    console.inputLine("Cosa devo fare ");
+    EXPECT_EQ(console.output(),
+              "Cosa devo fare ? " + repeat("a", 63) + "|" + repeat("a", 7) + "\n");
+}
+
+TEST(Console, EachReadIsToldWhatItIsFor) {
+    using Awaited = Console::Awaited;
+    PageLikeConsole console({"nord", "x", " ", "forse", "n", "sud"});
+    console.inputLine("Cosa devo fare ");
+    waitForSpace(console);
+    askYesNo(console, "Vuoi smettere di giocare");
+    console.inputLine("Cosa devo fare ");
+    EXPECT_EQ(console.reads, (std::vector{Awaited::LINE, Awaited::KEY, Awaited::KEY,
+                                          Awaited::YES_NO, Awaited::YES_NO, Awaited::LINE}));
+}
 
 TEST(Console, NewLineAtTheStartOfALineLeavesAnEmptyLine) {
     ScriptedConsole console;

@@ -83,6 +83,11 @@ void Console::breakLine() {
     column_ = 0;
 }
 
+void Console::wrapLine() {
+    emitWrap();
+    column_ = 0;
+}
+
 namespace {
 
 // How many of the first `limit` bytes are ASCII, looked at eight at a time:
@@ -109,7 +114,7 @@ std::size_t asciiPrefix(const char* text, std::size_t limit) {
 void Console::writeWrapped(std::string_view text) {
     while (!text.empty()) {
         if (column_ >= WIDTH) {
-            breakLine();
+            wrapLine();
         }
         // The longest stretch that fits the rest of the line.
         std::size_t bytes = 0;
@@ -144,7 +149,7 @@ void Console::printText(std::string_view text) {
     if (text.size() > room) {
         const auto length = characterCount(text);
         if (length > room && length <= WIDTH) {
-            breakLine();
+            wrapLine();
         }
     }
     writeWrapped(text);
@@ -172,9 +177,10 @@ void Console::newLine() {
 
 // The end of input is left to after the read's result has gone out of scope:
 // nothing is then left for the unwinding to clean up on the way out.
-std::string Console::inputLine(std::string_view prompt) {
+std::string Console::inputLine(std::string_view prompt, Awaited awaited) {
     printText(prompt);
     printText("? ");
+    awaited_ = awaited;
     flush();
     if (const auto entry = readEntry()) {
         newLine();
