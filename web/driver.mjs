@@ -46,11 +46,15 @@ export async function serveSite(root = SITE) {
   return { ...site, origin: new URL(site.url).origin };
 }
 
-export function launchBrowser() {
-  return chromium.launch({
-    executablePath: chromiumPath(),
-    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
-  });
+const ARGS = ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'];
+
+// A headless Chromium; given a profile folder, one context kept there
+// instead, with `options` for it.
+export function launchBrowser(profile, options = {}) {
+  if (profile) {
+    return chromium.launchPersistentContext(profile, { executablePath: chromiumPath(), args: ARGS, ...options });
+  }
+  return chromium.launch({ executablePath: chromiumPath(), args: ARGS });
 }
 
 // A page in a fresh profile of its own. Every page error, console error,

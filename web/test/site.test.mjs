@@ -462,19 +462,26 @@ describe('loading, errors and the web app', () => {
     assert.deepEqual(problems, []);
   });
 
-  pageTest('the manifest makes the game an app a phone can put on its home screen', PHONE, async (page) => {
-    await page.goto(site.url);
-    await waitFor(page, 'key');
-    const manifest = JSON.parse(await (await page.request.get(site.url + 'manifest.webmanifest')).text());
-    assert.equal(manifest.name, 'Fuga dal bosco');
-    for (const icon of manifest.icons) {
-      assert.equal((await page.request.get(site.url + icon.src)).status(), 200, icon.src);
+  test('the manifest makes the game an app a phone can put on its home screen', async () => {
+    // A profile on disk: Chromium installs nothing from a passing one.
+    const profile = await mkdtemp(path.join(tmpdir(), 'bosco-profile-'));
+    const context = await launchBrowser(profile, PHONE);
+    try {
+      const page = await context.newPage();
+      await page.goto(site.url);
+      await waitFor(page, 'key');
+      const manifest = JSON.parse(await (await page.request.get(site.url + 'manifest.webmanifest')).text());
+      assert.equal(manifest.name, 'Fuga dal bosco');
+      for (const icon of manifest.icons) {
+        assert.equal((await page.request.get(site.url + icon.src)).status(), 200, icon.src);
+      }
+      const cdp = await context.newCDPSession(page);
+      assert.deepEqual((await cdp.send('Page.getAppManifest')).errors, []);
+      assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+    } finally {
+      await context.close();
+      await rm(profile, { recursive: true, force: true });
     }
-    const cdp = await page.context().newCDPSession(page);
-    const { errors } = await cdp.send('Page.getAppManifest');
-    assert.deepEqual(errors, []);
-    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
-    assert.deepEqual(installabilityErrors.map((error) => error.errorId).filter((id) => id !== 'in-incognito'), []);
   });
 });
 

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cstddef>
 
-// The page's side is web/page.js: it shows the text it is handed, and
-// answers each wait for the player once the player has answered it.
+// The page's side is web/page.js: it shows the text it is handed, and hands
+// back the line the player gives at each wait, once there is one.
 
 EM_JS(void, showText, (const char* bytes, std::size_t length),
       { Module["showText"](UTF8ToString(bytes, length)); });
