@@ -32,14 +32,35 @@ void PrintTo(const LineRuleCase& c, std::ostream* os) {
 
 class LineRule : public testing::TestWithParam<LineRuleCase> {};
 
-TEST_P(LineRule, BreaksWhereTheTextStopsFitting) {
-    const auto& c = GetParam();
-    ScriptedConsole console;
+// The page's side of the console base: it is told which line ends are the
+// 80-column rule's own, and what each read is for.
+class PageLikeConsole : public ScriptedConsole {
+public:
+    using ScriptedConsole::ScriptedConsole;
+    std::vector<Awaited> reads;
+
+protected:
+    void emitWrap() override { emit("|"); }
+    std::optional<std::string> nextLine() override {
+        reads.push_back(awaited_);
+        return ScriptedConsole::nextLine();
+    }
+};
+
+// What printing the case's text writes from its start column, and then a
+// line end of the game's own.
+std::string printFromStartColumn(ScriptedConsole& console, const LineRuleCase& c) {
     console.printText(std::string(static_cast<std::size_t>(c.startColumn), '.'));
     console.takeOutput();
     console.printText(c.text);
-    EXPECT_EQ(console.takeOutput(), c.expected);
     EXPECT_EQ(console.column(), c.endColumn);
+    console.newLine();
+    return console.takeOutput();
+}
+
+TEST_P(LineRule, BreaksWhereTheTextStopsFitting) {
+    ScriptedConsole console;
+    EXPECT_EQ(printFromStartColumn(console, GetParam()), GetParam().expected + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,31 +79,11 @@ INSTANTIATE_TEST_SUITE_P(
                     LineRuleCase{"AccentedLetterOneTooMany", 76, "àèìòù", "\nàèìòù", 5}),
     [](const auto& info) { return info.param.name; });
 
-// The page's side of the console base: it is told which line ends are the
-// 80-column rule's own, and what each read is for.
-class PageLikeConsole : public ScriptedConsole {
-public:
-    using ScriptedConsole::ScriptedConsole;
-    std::vector<Awaited> reads;
-
-protected:
-    void emitWrap() override { emit("|"); }
-    std::optional<std::string> nextLine() override {
-        reads.push_back(awaited_);
-        return ScriptedConsole::nextLine();
-    }
-};
-
 TEST_P(LineRule, TellsItsOwnLineEndsFromTheGames) {
-    const auto& c = GetParam();
     PageLikeConsole console;
-    console.printText(std::string(static_cast<std::size_t>(c.startColumn), '.'));
-    console.takeOutput();
-    console.printText(c.text);
-    console.newLine();
-    std::string expected = c.expected;
+    std::string expected = GetParam().expected;
     std::replace(expected.begin(), expected.end(), '\n', '|');
-    EXPECT_EQ(console.takeOutput(), expected + "\n");
+    EXPECT_EQ(printFromStartColumn(console, GetParam()), expected + "\n");
 }
 
 TEST(Console, TheEchoOfAnEntryWrapsAsPrintedTextDoes) {
