@@ -150,6 +150,39 @@ describe('the story is the page\'s own text', () => {
     assert.ok(lines.includes('Vuoi giocare ancora ? Sì'));
   });
 
+  pageTest('any window: 80 columns where they fit at 16 px, the text reflowed where not, never sideways', DESKTOP, async (page) => {
+    await start(page);
+    await command(page, 'a'.repeat(70));
+    const rows = (await page.evaluate(() => window.bosco.transcript())).split('\n');
+    const WINDOWS = [
+      { width: 1600, height: 1200, rows: true },
+      { width: 1280, height: 800, rows: true },
+      { width: 820, height: 600, rows: true },
+      { width: 700, height: 500, rows: false },
+      { width: 390, height: 844, rows: false },
+    ];
+    for (const { width, height, rows: asRows } of WINDOWS) {
+      await page.setViewportSize({ width, height });
+      await page.waitForTimeout(50);
+      const shown = await page.evaluate(() => ({
+        font: parseFloat(getComputedStyle(document.getElementById('gioco')).fontSize),
+        scroll: document.documentElement.scrollWidth,
+        width: document.documentElement.clientWidth,
+        field: document.getElementById('comando').getBoundingClientRect().right,
+      }));
+      const where = `${width}x${height}`;
+      assert.ok(shown.font >= 16, `${where}: a font of ${shown.font} px`);
+      assert.ok(shown.scroll <= shown.width && shown.field <= shown.width, `${where}: ${JSON.stringify(shown)}`);
+      const lines = await storyLines(page);
+      if (asRows) {
+        assert.deepEqual(lines, rows, where);
+      } else {
+        assert.equal(lines.length, rows.length - 2, where);
+        assert.ok(lines.includes(`- Non conosco il verbo '${'A'.repeat(70)}'.`), where);
+      }
+    }
+  });
+
   pageTest('a cleared screen starts at the top of the view, with what came before above it', DESKTOP, async (page) => {
     await page.goto(site.url);
     await waitFor(page, 'key');
