@@ -201,30 +201,3 @@ export function walk(rooms, from, to) {
 export function roomLine(rooms, room) {
   return `Sei ${rooms[room - 1].description}.`;
 }
-
-// --- Timing ------------------------------------------------------------------
-
-// Starts noting, in the page, when each piece of text reaches the story.
-export async function noteArrivals(page) {
-  await page.evaluate(() => {
-    window.arrivals = [];
-    new MutationObserver((changes) => {
-      const now = performance.now();
-      for (const change of changes) {
-        for (const node of change.addedNodes) {
-          window.arrivals.push({ at: now, text: node.textContent });
-        }
-      }
-    }).observe(document.getElementById('storia'), { childList: true });
-  });
-}
-
-// When the text `wanted` first reached the story after `since`.
-export async function arrivalOf(page, wanted, since = 0) {
-  const found = await page.waitForFunction(
-    ([text, after]) => window.arrivals.find((arrival) => arrival.at > after && arrival.text.includes(text))?.at,
-    [wanted, since],
-    { timeout: 20000, polling: 10 },
-  );
-  return found.jsonValue();
-}

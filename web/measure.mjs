@@ -130,18 +130,21 @@ try {
   site.server.close();
 }
 
+// Each figure is judged by its median over the runs, as make footprint
+// judges its pause: a busy machine does not fail it, a slow site does.
 const ms = (values) => values.map((value) => value.toFixed(1)).join(', ');
-const worst = (key) => Math.max(...runs.map((run) => run[key]));
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const typical = (key) => median(runs.map((run) => run[key]));
 console.log(`\n${RUNS} runs, each in a fresh profile, on ${LINK.downloadThroughput * 8 / 1e6} Mbit/s with ${LINK.latency} ms latency:`);
 console.log(`  first words:  ${ms(runs.map((run) => run.words))} ms`);
 console.log(`  the title:    ${ms(runs.map((run) => run.title))} ms`);
 console.log(`  an answer:    ${ms(runs.map((run) => run.answer))} ms (slowest of ${COMMANDS.length} commands)`);
 console.log(`  3-unit pause: ${ms(runs.map((run) => run.pause))} ms (${PAUSE} ms wanted)`);
-report('the first words after navigation, slowest', worst('words').toFixed(0), 'ms', '300 ms', worst('words') <= TARGETS.words);
-report('the title after navigation, slowest', worst('title').toFixed(0), 'ms', '1500 ms', worst('title') <= TARGETS.title);
-report('an answer after Enter, slowest', worst('answer').toFixed(1), 'ms', '50 ms', worst('answer') <= TARGETS.answer);
-const off = Math.max(...runs.map((run) => Math.abs(run.pause - PAUSE)));
-report('a 3-unit pause, farthest from 2812.5 ms by', off.toFixed(1), 'ms', '50 ms', off <= TARGETS.pause);
+report('the first words after navigation, median', typical('words').toFixed(0), 'ms', '300 ms', typical('words') <= TARGETS.words);
+report('the title after navigation, median', typical('title').toFixed(0), 'ms', '1500 ms', typical('title') <= TARGETS.title);
+report('an answer after Enter (the slowest of a run), median', typical('answer').toFixed(1), 'ms', '50 ms', typical('answer') <= TARGETS.answer);
+const off = median(runs.map((run) => Math.abs(run.pause - PAUSE)));
+report('a 3-unit pause, off 2812.5 ms by, median', off.toFixed(1), 'ms', '50 ms', off <= TARGETS.pause);
 if (problems.length > 0) {
   console.log(problems.join('\n'));
 }

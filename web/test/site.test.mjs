@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
-  DESKTOP, GAME_OVER, PAUSE_PROMPT, PHONE, PROMPT, ROOT, SAVE_NAME, SITE, TITLE,
+  DESKTOP, GAME_OVER, PHONE, PROMPT, ROOT, SAVE_NAME, SITE, TITLE,
   answer, answerTo, command, key, launchBrowser, line, openPage, play, playPipe, pressKey, reply,
   roomLine, serveSite, storyLines, throughTitle, waitFor, walk, worldRooms, yesNo,
 } from '../driver.mjs';
