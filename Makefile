@@ -68,30 +68,40 @@ clean:
 	rm -rf $(BUILD_DIR) build-web build-bench build-sanitize $(FUZZ_DIR)
 
 # The browser edition, built with Debian's emscripten, whose tools need the
-# Node.js modules Debian ships whichever node is first on the PATH.
+# Node.js modules Debian ships whichever node is first on the PATH. A tool
+# that is missing is named with the package that gives it; .ci/run installs
+# them all, and the browser test's npm packages with `npm ci`.
 WEB_DIR := build-web
 EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
+PORT ?= 8000
+HOST ?= 127.0.0.1
+need = command -v $(1) >/dev/null || { echo "make $@ needs $(1), from the package $(2)" >&2; exit 1; }
+need_chromium = command -v chromium >/dev/null || [ -n "$$CHROMIUM" ] || \
+	{ echo "make $@ needs chromium, from the package chromium (or its path in CHROMIUM)" >&2; exit 1; }
+need_packages = [ web/node_modules/.package-lock.json -nt web/package-lock.json ] || \
+	{ echo "make $@ needs the npm packages of web/package-lock.json: cd web && npm ci" >&2; exit 1; }
 
-web: web/node_modules/.package-lock.json
-	@command -v emcmake >/dev/null || { apt-get update -q && \
-	    DEBIAN_FRONTEND=noninteractive apt-get install -y -q emscripten; }
+web:
+	@$(call need,emcmake,emscripten)
+	@$(call need,node,nodejs)
 	[ -f $(WEB_DIR)/CMakeCache.txt ] || $(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_DIR) \
 	    -DCMAKE_BUILD_TYPE=MinSizeRel -DBOSCO_TESTS=OFF
 	$(EMSCRIPTEN_ENV) cmake --build $(WEB_DIR) -j $(JOBS)
 
-web/node_modules/.package-lock.json: web/package.json web/package-lock.json
-	cd web && npm ci --no-audit --no-fund
-
+# The site on http://HOST:PORT/, gzip-compressed, by the site's own server.
 serve: web
-	python3 -m http.server --bind 127.0.0.1 8000 --directory $(WEB_DIR)/site
+	HOST=$(HOST) PORT=$(PORT) node web/serve.mjs $(WEB_DIR)/site
 
-test-web: web
-	@command -v chromium >/dev/null || [ -n "$$CHROMIUM" ] || { apt-get update -q && \
-	    DEBIAN_FRONTEND=noninteractive apt-get install -y -q chromium; }
-	cd web && node --test test/
+# Played in Chromium, beside the native game in a pipe with the same keys.
+test-web: web $(BUILD_DIR)/bosco
+	@$(need_chromium)
+	@$(need_packages)
+	cd web && BOSCO_NATIVE=$(abspath $(BUILD_DIR))/bosco node --test test/
 
-# The site's size, the time to the title and a pause, measured in Chromium.
+# The site's size and its times in Chromium, on a throttled link.
 measure-web: web
+	@$(need_chromium)
+	@$(need_packages)
 	cd web && node measure.mjs
 
 FORCE:

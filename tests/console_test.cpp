@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <sstream>
@@ -33,14 +34,35 @@ void PrintTo(const LineRuleCase& c, std::ostream* os) {
 
 class LineRule : public testing::TestWithParam<LineRuleCase> {};
 
-TEST_P(LineRule, BreaksWhereTheTextStopsFitting) {
-    const auto& c = GetParam();
-    ScriptedConsole console;
+// The page's side of the console base: it is told which line ends are the
+// 80-column rule's own, and what each read is for.
+class PageLikeConsole : public ScriptedConsole {
+public:
+    using ScriptedConsole::ScriptedConsole;
+    std::vector<Awaited> reads;
+
+protected:
+    void emitWrap() override { emit("|"); }
+    std::optional<std::string> nextLine() override {
+        reads.push_back(awaited_);
+        return ScriptedConsole::nextLine();
+    }
+};
+
+// What printing the case's text writes from its start column, and then a
+// line end of the game's own.
+std::string printFromStartColumn(ScriptedConsole& console, const LineRuleCase& c) {
     console.printText(std::string(static_cast<std::size_t>(c.startColumn), '.'));
     console.takeOutput();
     console.printText(c.text);
-    EXPECT_EQ(console.takeOutput(), c.expected);
     EXPECT_EQ(console.column(), c.endColumn);
+    console.newLine();
+    return console.takeOutput();
+}
+
+TEST_P(LineRule, BreaksWhereTheTextStopsFitting) {
+    ScriptedConsole console;
+    EXPECT_EQ(printFromStartColumn(console, GetParam()), GetParam().expected + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -192,6 +214,31 @@ TEST(Console, ALongStretchBetweenTwoWaitsArrivesWhole) {
         ASSERT_EQ(console.shownAtEachWait().size(), 1u);
         EXPECT_EQ(console.shownAtEachWait()[0], printed) << length;
     }
+}
+
+TEST_P(LineRule, TellsItsOwnLineEndsFromTheGames) {
+    PageLikeConsole console;
+    std::string expected = GetParam().expected;
+    std::replace(expected.begin(), expected.end(), '\n', '|');
+    EXPECT_EQ(printFromStartColumn(console, GetParam()), expected + "\n");
+}
+
+TEST(Console, TheEchoOfAnEntryWrapsAsPrintedTextDoes) {
+    PageLikeConsole console({repeat("a", 70)});
+    console.inputLine("Cosa devo fare ");
+    EXPECT_EQ(console.output(),
+              "Cosa devo fare ? " + repeat("a", 63) + "|" + repeat("a", 7) + "\n");
+}
+
+TEST(Console, EachReadIsToldWhatItIsFor) {
+    using Awaited = Console::Awaited;
+    PageLikeConsole console({"nord", "x", " ", "forse", "n", "sud"});
+    console.inputLine("Cosa devo fare ");
+    waitForSpace(console);
+    askYesNo(console, "Vuoi smettere di giocare");
+    console.inputLine("Cosa devo fare ");
+    EXPECT_EQ(console.reads, (std::vector{Awaited::LINE, Awaited::KEY, Awaited::KEY,
+                                          Awaited::YES_NO, Awaited::YES_NO, Awaited::LINE}));
 }
 
 TEST(Console, NewLineAtTheStartOfALineLeavesAnEmptyLine) {

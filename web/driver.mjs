@@ -1,28 +1,31 @@
-// Drives the site in a real Chromium the way a person plays it: the browser
-// test and the measuring script share it.
+// Drives the site in a real Chromium the way a person plays it, and the
+// native game through a pipe with the same keys: the browser test and the
+// measuring script share it.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { readFile } from 'node:fs/promises';
-import { createServer } from 'node:http';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { serve } from './serve.mjs';
 
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 export const SITE = path.resolve(process.env.BOSCO_SITE || path.join(ROOT, 'build-web', 'site'));
+export const NATIVE = path.resolve(process.env.BOSCO_NATIVE || path.join(ROOT, 'build', 'bosco'));
 
 export const TITLE = 'FUGA DAL BOSCO';
 export const PAUSE_PROMPT = '- Premi <spazio> per continuare -';
 export const PROMPT = 'Cosa devo fare ? ';
 export const GAME_OVER = 'La partita è finita. Premi un tasto per cominciarne una nuova.';
+export const SAVE_NAME = 'VARNO.SIT';
 const DIRECTIONS = ['NORD', 'SUD', 'EST', 'OVEST', 'ALTO', 'BASSO'];
-const TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript',
-  '.css': 'text/css',
-  '.wasm': 'application/wasm',
-};
 
+export const DESKTOP = { viewport: { width: 1280, height: 800 } };
+export const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+
+// Debian's chromium, never a downloaded one.
 function chromiumPath() {
   if (process.env.CHROMIUM) {
     return process.env.CHROMIUM;
@@ -34,50 +37,37 @@ function chromiumPath() {
       // not this one
     }
   }
-  throw new Error('no chromium on the PATH; set CHROMIUM');
+  throw new Error('no chromium on the PATH; install the package chromium or set CHROMIUM');
 }
 
-// A static file server of our own on a free port, like any the site may be
-// put on; resolves to the server and the site's address.
-export function serveSite() {
-  const server = createServer(async (request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    const file = path.join(SITE, name === '/' ? 'index.html' : name);
-    try {
-      if (!file.startsWith(SITE + path.sep)) {
-        throw new Error('outside the site');
-      }
-      const body = await readFile(file);
-      response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-      response.end(body);
-    } catch {
-      response.writeHead(404);
-      response.end();
+// The site on a free port of 127.0.0.1, through the server of `make serve`.
+export async function serveSite(root = SITE) {
+  const site = await serve({ root, port: 0 });
+  return { ...site, origin: new URL(site.url).origin };
+}
+
+const ARGS = ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'];
+
+// A headless Chromium; given a profile folder, one context kept there
+// instead, with `options` for it.
+export function launchBrowser(profile, options = {}) {
+  if (profile) {
+    return chromium.launchPersistentContext(profile, { executablePath: chromiumPath(), args: ARGS, ...options });
+  }
+  return chromium.launch({ executablePath: chromiumPath(), args: ARGS });
+}
+
+// A page in a fresh profile of its own. Every page error, console error,
+// failed request and request that leaves the site's origin (the service
+// worker's included) goes into `problems`.
+export async function openPage(browser, site, problems, options = {}) {
+  const context = await browser.newContext({ acceptDownloads: true, ...DESKTOP, ...options });
+  context.on('request', (request) => {
+    const url = request.url();
+    if (!url.startsWith(site.origin + '/') && !url.startsWith(`blob:${site.origin}/`)) {
+      problems.push(`request outside the site: ${url}`);
     }
   });
-  return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => resolve({ server, url: `http://127.0.0.1:${server.address().port}/` }));
-  });
-}
-
-export function launchBrowser() {
-  return chromium.launch({
-    executablePath: chromiumPath(),
-    args: [
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--no-first-run',
-      '--disable-quic',
-    ],
-  });
-}
-
-// A page in a fresh profile; every page error, console error or failed
-// request goes into `problems`.
-export async function openPage(browser, problems) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
   const page = await context.newPage();
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   page.on('console', (message) => {
@@ -88,6 +78,93 @@ export async function openPage(browser, problems) {
   page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
   return page;
 }
+
+// --- The story and the game's waits --------------------------------------
+
+// The story's lines as the page shows them, wraps included where shown.
+export async function storyLines(page) {
+  return (await page.locator('#storia').innerText()).split('\n');
+}
+
+// The lines after the last prompt at which `typed` was typed.
+export function answerTo(lines, typed) {
+  const at = lines.lastIndexOf(PROMPT + typed);
+  assert.notEqual(at, -1, `no prompt with "${typed}"`);
+  return lines.slice(at + 1);
+}
+
+async function waits(page) {
+  return page.evaluate(() => window.bosco.waits());
+}
+
+// Waits until the game waits for `awaited` ("line", "yes-no" or "key").
+export async function waitFor(page, awaited, timeout = 10000) {
+  await page.waitForFunction((wanted) => window.bosco?.awaiting() === wanted, awaited, { timeout, polling: 10 });
+}
+
+// Does `action` at a wait for `awaited` and returns once the game has taken
+// the answer and waits again, so everything the answer printed is there.
+export async function answer(page, awaited, action, timeout = 10000) {
+  await waitFor(page, awaited, timeout);
+  const before = await waits(page);
+  await action();
+  await page.waitForFunction((count) => window.bosco.waits() > count, before, { timeout, polling: 10 });
+}
+
+export const pressKey = (page, key = ' ') => answer(page, 'key', () => page.keyboard.press(key === ' ' ? 'Space' : key));
+export const yesNo = (page, letter) => answer(page, 'yes-no', () => page.keyboard.press(letter));
+export async function command(page, text) {
+  await answer(page, 'line', async () => {
+    await page.keyboard.type(text);
+    await page.keyboard.press('Enter');
+  });
+}
+
+// From a program start to its first command prompt.
+export async function throughTitle(page) {
+  await pressKey(page);
+  await pressKey(page);
+  await waitFor(page, 'line');
+}
+
+// One step of a game, as the page takes it and as a pipe takes it: a key
+// (' ' the space bar, '' Enter), a typed line, or a yes/no answer.
+export const key = (text) => ({ kind: 'key', text });
+export const line = (text) => ({ kind: 'line', text });
+export const reply = (text) => ({ kind: 'yes-no', text });
+
+export async function play(page, steps) {
+  for (const step of steps) {
+    if (step.kind === 'key') {
+      await pressKey(page, step.text === '' ? 'Enter' : step.text);
+    } else if (step.kind === 'line') {
+      await command(page, step.text);
+    } else {
+      await yesNo(page, step.text);
+    }
+  }
+}
+
+// The native game played through a pipe with the same steps, in a private
+// directory: what it printed, and the saved game it left, if any.
+export async function playPipe(steps) {
+  assert.ok(existsSync(NATIVE), `no native game at ${NATIVE}: build it with make`);
+  const directory = await mkdtemp(path.join(tmpdir(), 'bosco-web-'));
+  try {
+    const run = spawnSync(NATIVE, [], {
+      cwd: directory,
+      input: steps.map((step) => step.text + '\n').join(''),
+      timeout: 60000,
+    });
+    assert.equal(run.status, 0, `the native game ended with ${run.status}: ${run.stderr}`);
+    const save = path.join(directory, SAVE_NAME);
+    return { output: run.stdout, save: existsSync(save) ? await readFile(save) : null };
+  } finally {
+    await rm(directory, { recursive: true, force: true });
+  }
+}
+
+// --- The world, for walks -----------------------------------------------
 
 // The rooms' descriptions and exits, from the world the game is built with.
 export async function worldRooms() {
@@ -120,134 +197,7 @@ export function walk(rooms, from, to) {
   return steps;
 }
 
-// The lines of text the widget holds, scrollback included.
-export function screenLines(page) {
-  return page.evaluate(() => {
-    const buffer = window.boscoTerminal.buffer.active;
-    const lines = [];
-    for (let y = 0; y < buffer.length; ++y) {
-      lines.push(buffer.getLine(y).translateToString(true));
-    }
-    return lines;
-  });
-}
-
-export function countOf(lines, text) {
-  return lines.filter((line) => line.includes(text)).length;
-}
-
-// Waits until `text` shows on `count` lines of the session.
-export async function waitForLines(page, text, count = 1, timeout = 10000) {
-  await page.waitForFunction(
-    ([wanted, times]) => {
-      const buffer = window.boscoTerminal.buffer.active;
-      let seen = 0;
-      for (let y = 0; y < buffer.length; ++y) {
-        if (buffer.getLine(y).translateToString(true).includes(wanted)) {
-          ++seen;
-        }
-      }
-      return seen >= times;
-    },
-    [text, count],
-    { timeout, polling: 10 },
-  );
-}
-
-// Waits until the cursor stands on a line that reads `text`; its row in the
-// whole session.
-async function waitForCursorLine(page, text) {
-  const row = await page.waitForFunction(
-    (wanted) => {
-      const buffer = window.boscoTerminal.buffer.active;
-      const y = buffer.baseY + buffer.cursorY;
-      return buffer.getLine(y).translateToString(true).trimEnd() === wanted.trimEnd() ? y + 1 : 0;
-    },
-    text,
-    { timeout: 10000, polling: 10 },
-  );
-  return (await row.jsonValue()) - 1;
-}
-
-// Waits for the pause prompt, presses the space bar and waits until the game
-// has taken it: the cursor leaves the prompt's row.
-export async function pressSpace(page) {
-  const row = await waitForCursorLine(page, PAUSE_PROMPT);
-  await page.keyboard.press('Space');
-  await page.waitForFunction(
-    (y) => {
-      const buffer = window.boscoTerminal.buffer.active;
-      return buffer.baseY + buffer.cursorY !== y;
-    },
-    row,
-    { timeout: 10000, polling: 10 },
-  );
-}
-
-// From the title of a program start to its first command prompt.
-export async function throughTitle(page) {
-  await pressSpace(page);
-  await pressSpace(page);
-  await waitForCursorLine(page, PROMPT);
-}
-
-// Types a command and waits for the next prompt, so its answer is all there.
-export async function command(page, text) {
-  const prompts = countOf(await screenLines(page), PROMPT.trimEnd());
-  await page.keyboard.type(text);
-  await page.keyboard.press('Enter');
-  await waitForLines(page, PROMPT.trimEnd(), prompts + 1);
-}
-
-// The lines after the last prompt at which `typed` was typed.
-export function answerTo(lines, typed) {
-  const at = lines.lastIndexOf(PROMPT + typed);
-  assert.notEqual(at, -1, `no prompt with "${typed}"`);
-  return lines.slice(at + 1);
-}
-
-// The lines with which `room` is shown: "Sei " and its description, broken
-// after every 80th column.
-export function roomLines(rooms, room) {
-  const shown = `Sei ${rooms[room - 1].description}.`;
-  const lines = [];
-  for (let at = 0; at < shown.length; at += 80) {
-    lines.push(shown.slice(at, at + 80).trimEnd());
-  }
-  return lines;
-}
-
-// Starts recording the time at which the line `before` first reaches the
-// screen, and then the time at which a line `after` follows it; read the
-// time between them with pauseBetween.
-export async function watchPause(page, before, after) {
-  await page.evaluate(
-    ([first, second]) => {
-      const marks = {};
-      window.pauseMarks = marks;
-      const watcher = window.boscoTerminal.onWriteParsed(() => {
-        const now = performance.now();
-        const buffer = window.boscoTerminal.buffer.active;
-        for (let y = Math.max(0, buffer.length - 100); y < buffer.length; ++y) {
-          const line = buffer.getLine(y).translateToString(true);
-          if (marks.before === undefined && line === first) {
-            marks.before = now;
-            marks.line = y;
-          } else if (marks.before !== undefined && y > marks.line && line === second) {
-            marks.after = now;
-            watcher.dispose();
-            return;
-          }
-        }
-      });
-    },
-    [before, after],
-  );
-}
-
-// Milliseconds between the two lines that watchPause watched for.
-export async function pauseBetween(page) {
-  await page.waitForFunction(() => window.pauseMarks.after !== undefined, null, { timeout: 10000 });
-  const marks = await page.evaluate(() => window.pauseMarks);
-  return marks.after - marks.before;
+// "Sei " and the room's description, as one line of text.
+export function roomLine(rooms, room) {
+  return `Sei ${rooms[room - 1].description}.`;
 }

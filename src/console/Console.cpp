@@ -69,6 +69,11 @@ void Console::breakLine() {
     column_ = 0;
 }
 
+void Console::wrapLine() {
+    emitWrap();
+    column_ = 0;
+}
+
 namespace {
 
 // How many of the first `limit` bytes are ASCII: nearly all the game's text
@@ -86,7 +91,7 @@ std::size_t asciiPrefix(const char* text, std::size_t limit) {
 void Console::writeWrapped(std::string_view text) {
     while (!text.empty()) {
         if (column_ >= WIDTH) {
-            breakLine();
+            wrapLine();
         }
         // The longest stretch that fits the rest of the line.
         std::size_t bytes = 0;
@@ -121,7 +126,7 @@ void Console::printText(std::string_view text) {
     if (text.size() > room) {
         const auto length = characterCount(text);
         if (length > room && length <= WIDTH) {
-            breakLine();
+            wrapLine();
         }
     }
     writeWrapped(text);
@@ -147,9 +152,10 @@ void Console::newLine() {
     breakLine();
 }
 
-std::string Console::inputLine(std::string_view prompt) {
+std::string Console::inputLine(std::string_view prompt, Awaited awaited) {
     printText(prompt);
     printText("? ");
+    awaited_ = awaited;
     flush();
     if (const auto entry = readEntry()) {
         newLine();
@@ -159,6 +165,7 @@ std::string Console::inputLine(std::string_view prompt) {
 }
 
 std::string Console::readKey() {
+    awaited_ = Awaited::KEY;
     flush();
     if (auto key = readKeyPress()) {
         return std::move(*key);

@@ -36,9 +36,14 @@ public:
     void printNumber(long value);
     void newLine();
 
-    // Shows the prompt and "? ", reads one entry and returns its first field.
-    // At the end of input the program ends there.
-    std::string inputLine(std::string_view prompt);
+    // What a wait for the player is for. Every console reads them alike but
+    // the page, which offers a command line, a key prompt or the two answers.
+    enum class Awaited { LINE, YES_NO, KEY };
+
+    // Shows the prompt and "? ", reads one entry and returns its first field;
+    // `awaited` tells a yes/no answer from any other line. At the end of
+    // input the program ends there.
+    std::string inputLine(std::string_view prompt, Awaited awaited = Awaited::LINE);
     // One key, without echo; a multi-byte key comes back whole. At the end
     // of input the program ends there.
     std::string readKey();
@@ -64,6 +69,10 @@ protected:
             flush();
         }
     }
+    // A line end of the 80-column rule's own, where a text reached the right
+    // edge or would have crossed it, unlike the game's own from newLine. A
+    // screen that reflows the text may join those lines again.
+    virtual void emitWrap() { emit("\n"); }
     // Hands the gathered output to the screen: before every wait for a key, a
     // line or a pause, and at the end.
     virtual void flush() {}
@@ -78,9 +87,12 @@ protected:
     // the 80th column; each stretch that fits its line goes out in one piece.
     void writeWrapped(std::string_view text);
     void breakLine();
+    void wrapLine();
 
     int column_ = 0;
     std::string output_;
+    // What the read under way is for.
+    Awaited awaited_ = Awaited::LINE;
     // Set by a console whose reader looks at the output between one call and
     // the next, as a caller holding a stream does: every text is flushed as
     // it comes.

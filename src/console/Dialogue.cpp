@@ -14,7 +14,7 @@ void waitForSpace(Console& console) {
 bool askYesNo(Console& console, std::string_view question) {
     for (;;) {
         console.printText(question);
-        const auto answer = console.inputLine(" ");
+        const auto answer = console.inputLine(" ", Console::Awaited::YES_NO);
         char first = answer.empty() ? '\0' : answer.front();
         if (first >= 'a' && first <= 'z') {
             first = static_cast<char>(first - 'a' + 'A');

@@ -2,62 +2,67 @@
 
 #include <emscripten.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <memory>
+// The page keeps each file in the browser's localStorage, byte for byte (one
+// character a byte), under its name: web/page.js holds that side. Storage is
+// synchronous, so a save is kept, or refused, by the time the game answers.
 
-// The page's files live in memory, in a folder that mirrors the browser's
-// storage; a save is written there and then through to the storage.
-EM_ASYNC_JS(int, syncStorageOut, (), {
-    return await new Promise(function(resolve) {
-        FS.syncfs(
-            false, function(error) { resolve(error ? 0 : 1); });
-    });
+// The bodies are JavaScript, left as written.
+// clang-format off
+
+// The file's bytes into `into`, at most `room` of them; the count, or -1 when
+// there is no such file (or no storage at all), -2 when what is kept there
+// cannot be a file's bytes.
+EM_JS(int, readStored, (const char* name, char* into, std::size_t room), {
+    const text = Module["readFile"](UTF8ToString(name));
+    if (text === null) {
+        return -1;
+    }
+    const count = Math.min(text.length, room);
+    for (let i = 0; i < count; ++i) {
+        const byte = text.charCodeAt(i);
+        if (byte > 255) {
+            return -2;
+        }
+        HEAPU8[into + i] = byte;
+    }
+    return count;
 });
+
+// 1 when the storage has kept the bytes, 0 when it refused them.
+EM_JS(int, store, (const char* name, const char* bytes, std::size_t length), {
+    const text = String.fromCharCode.apply(null, HEAPU8.subarray(bytes, bytes + length));
+    return Module["writeFile"](UTF8ToString(name), text) ? 1 : 0;
+});
+
+// clang-format on
 
 namespace bosco {
 
-namespace {
-
-struct CloseFile {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, CloseFile>;
-
-} // namespace
-
 FileContents readWholeFile(const std::string& name, std::size_t limit) {
-    File file(std::fopen(name.c_str(), "rb"));
-    if (!file) {
-        return {errno == ENOENT ? FileContents::Status::MISSING : FileContents::Status::FAILED, {}};
+    // One byte more than the limit, so a longer file is known for one.
+    std::string text(limit + 1, '\0');
+    const int count = readStored(name.c_str(), text.data(), text.size());
+    if (count == -1) {
+        return {FileContents::Status::MISSING, {}};
     }
-    FileContents contents{FileContents::Status::READ, {}};
-    char buffer[4096];
-    while (const auto got = std::fread(buffer, 1, sizeof buffer, file.get())) {
-        contents.text.append(buffer, got);
-        if (contents.text.size() > limit) {
-            return {FileContents::Status::FAILED, {}};
-        }
-    }
-    if (std::ferror(file.get())) {
+    if (count < 0 || static_cast<std::size_t>(count) > limit) {
         return {FileContents::Status::FAILED, {}};
     }
-    return contents;
+    text.resize(static_cast<std::size_t>(count));
+    return {FileContents::Status::READ, std::move(text)};
 }
 
+// The storage replaces the old text with the new one at once or not at all:
+// no temporary file is needed for a save that never half-happens.
 bool replaceFile(const std::string& name, std::string_view bytes) {
-    const std::string temporary = name + ".tmp";
-    File file(std::fopen(temporary.c_str(), "wb"));
-    if (!file) {
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
-                         std::fclose(file.release()) == 0 &&
-                         std::rename(temporary.c_str(), name.c_str()) == 0;
-    if (!written) {
-        std::remove(temporary.c_str());
-    }
-    return written && syncStorageOut() != 0;
+    return store(name.c_str(), bytes.data(), bytes.size()) == 1;
 }
 
 } // namespace bosco
+
+// How much of a file taken from the player's disk the page keeps: one byte
+// more than the reader takes, so an upload too long for it is refused as a
+// file on disk would be.
+extern "C" EMSCRIPTEN_KEEPALIVE std::size_t uploadLimit() {
+    return bosco::READ_LIMIT + 1;
+}

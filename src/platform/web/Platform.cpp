@@ -2,8 +2,12 @@
 
 #include "platform/web/WebConsole.hpp"
 
-#include <cstdio>
-#include <string>
+#include <emscripten.h>
+
+#include <cstddef>
+
+EM_JS(void, reportToPage, (const char* bytes, std::size_t length),
+      { Module["reportFailure"](UTF8ToString(bytes, length)); });
 
 namespace bosco {
 
@@ -11,9 +15,8 @@ std::unique_ptr<Console> openConsole() {
     return std::make_unique<WebConsole>();
 }
 
-// Reaches the browser's developer console.
 void reportFailure(std::string_view line) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    reportToPage(line.data(), line.size());
 }
 
 // The page starts the game with no command line, so nothing below is asked

@@ -2,68 +2,69 @@
 
 #include <emscripten.h>
 
+#include <chrono>
 #include <cstddef>
 
-// The page's side lives in web/: Module.keyboard queues the bytes the widget
-// sends, Module.screen takes the bytes for the widget.
+// The page's side is web/page.js: it shows the text it is handed, and hands
+// back the line the player gives at each wait, once there is one.
 
-EM_JS(int, takeTypedByte, (), { return Module.keyboard.take(); });
+EM_JS(void, showText, (const char* bytes, std::size_t length),
+      { Module["showText"](UTF8ToString(bytes, length)); });
 
-// Resolves with 1 when a byte has come, with 0 when `milliseconds` have gone
-// by first; a negative `milliseconds` waits for the byte alone.
-EM_ASYNC_JS(int, awaitTypedByte, (double milliseconds),
-            { return await Module.keyboard.arrival(milliseconds); });
+// Resolves with the length in bytes of the line the player gave for what is
+// awaited ("line", "yes-no" or "key"); the line itself is then copied out
+// by takeLine.
+EM_ASYNC_JS(int, awaitLine, (const char* awaited),
+            { return await Module["awaitLine"](UTF8ToString(awaited)); });
 
-EM_JS(void, writeToScreen, (const char* bytes, std::size_t length),
-      { Module.screen(HEAPU8.slice(bytes, bytes + length)); });
+EM_JS(void, takeLine, (char* into), { HEAPU8.set(Module["takeLine"](), into); });
+
+EM_ASYNC_JS(void, sleepFor, (double milliseconds),
+            { await new Promise(function(wake) { setTimeout(wake, milliseconds); }); });
 
 namespace bosco {
 
 namespace {
 
-// The keys of the page's widget. The wait for one hands control back to the
-// page until a key comes or the deadline passes, so a pause ends on time.
-class WidgetSource : public ByteSource {
-public:
-    int nextByte(std::optional<Clock::time_point> deadline) override {
-        for (;;) {
-            if (const int byte = takeTypedByte(); byte >= 0) {
-                return byte;
-            }
-            double milliseconds = -1;
-            if (deadline) {
-                const auto left =
-                    std::chrono::duration<double, std::milli>(*deadline - Clock::now());
-                if (left.count() <= 0) {
-                    return TIMEOUT;
-                }
-                milliseconds = left.count();
-            }
-            // A timer may fire a little early: the loop looks at the clock again.
-            awaitTypedByte(milliseconds);
-        }
+const char* pageName(Console::Awaited awaited) {
+    switch (awaited) {
+    case Console::Awaited::YES_NO:
+        return "yes-no";
+    case Console::Awaited::KEY:
+        return "key";
+    case Console::Awaited::LINE:
+        break;
     }
-};
+    return "line";
+}
 
 } // namespace
-
-WebConsole::WebConsole() : KeyboardConsole(std::make_unique<WidgetSource>()) {}
-
-void WebConsole::write(std::string_view bytes) {
-    for (auto end = bytes.find('\n'); end != std::string_view::npos; end = bytes.find('\n')) {
-        output_.append(bytes.substr(0, end));
-        output_.append("\r\n");
-        bytes.remove_prefix(end + 1);
-    }
-    output_.append(bytes);
-}
 
 void WebConsole::flush() {
     if (!output_.empty()) {
         const std::string_view bytes = output_;
-        writeToScreen(bytes.data(), bytes.size());
+        showText(bytes.data(), bytes.size());
         output_.clear();
     }
+}
+
+void WebConsole::clearScreen() {
+    // What came before stays above the new screen, as in a terminal's
+    // scrollback: the line is ended as the pipe ends it.
+    if (column_ > 0) {
+        newLine();
+    }
+    emit(CLEAR_MARK);
+}
+
+std::optional<std::string> WebConsole::nextLine() {
+    std::string line(static_cast<std::size_t>(awaitLine(pageName(awaited_))), '\0');
+    takeLine(line.data());
+    return line;
+}
+
+void WebConsole::wait(int shortPauses) {
+    sleepFor(std::chrono::duration<double, std::milli>(shortPauses * SHORT_PAUSE).count());
 }
 
 bool WebConsole::startAgain() {
@@ -71,9 +72,8 @@ bool WebConsole::startAgain() {
         newLine();
     }
     printText("La partita è finita. Premi un tasto per cominciarne una nuova.");
-    flush();
-    // Whatever the key, Ctrl-D included: the page has nothing else to offer.
-    readKeyPress();
+    // Whatever the key: the page has nothing else to offer.
+    readKey();
     newLine();
     return true;
 }

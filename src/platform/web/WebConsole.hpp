@@ -1,25 +1,32 @@
 #pragma once
 
-#include "console/KeyboardConsole.hpp"
+#include "console/LineConsole.hpp"
 
 namespace bosco {
 
-// The page's terminal widget: the same keyboard console as in a terminal,
-// fed by the keys the widget passes in and writing back to it. Its waits
-// hand control back to the page, which stays live while the game waits for
-// a key or a pause runs out.
-class WebConsole final : public KeyboardConsole {
+// The page: a line console like the pipe. The browser's own text field does
+// the editing, so the game receives whole lines and key presses and prints
+// what the pipe prints; the page is also told where the 80-column rule broke
+// a line and where the screen was cleared, so it can reflow the one and
+// scroll to the other. Every wait hands control back to the page.
+class WebConsole final : public LineConsole {
 public:
-    WebConsole();
+    // Marks in the text handed to the page: a line end of the 80-column rule
+    // (the game's own are "\n"), and the start of a cleared screen.
+    static constexpr std::string_view WRAP_MARK = "\v";
+    static constexpr std::string_view CLEAR_MARK = "\f";
+
+    void clearScreen() override;
 
     // The page has no shell to go back to: it says the game is over and a
     // key starts the program again.
     bool startAgain() override;
 
 protected:
-    // Lines end the way a terminal's output processing would end them.
-    void write(std::string_view bytes) override;
+    void emitWrap() override { emit(WRAP_MARK); }
     void flush() override;
+    std::optional<std::string> nextLine() override;
+    void wait(int shortPauses) override;
 };
 
 } // namespace bosco
