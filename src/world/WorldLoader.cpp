@@ -114,6 +114,30 @@ public:
         return item;
     }
 
+    // True, and the reader past it, when the next item reads as `marker`. An
+    // item that does not begin with the marker's first character is told
+    // apart without being read, so a row is read only once.
+    bool takeMarker(std::string_view marker) {
+        const char* c = next_;
+        while (*c == ' ' || *c == '\t') {
+            ++c;
+        }
+        c += *c == '"' ? 1 : 0;
+        if (*c != marker.front()) {
+            return false;
+        }
+        const auto [next, line] = std::pair(next_, line_);
+        if (text("a row").value == marker) {
+            return true;
+        }
+        next_ = next;
+        line_ = line;
+        return false;
+    }
+
+    // The line the next item begins on.
+    int line() const { return line_; }
+
     // The next item as a number: a bare, optional minus and digits; empty is 0.
     long number(const char* expecting, long low, long high) {
         long value;
@@ -130,7 +154,6 @@ public:
         return toNumber(item.value, item.line, expecting, low, high);
     }
 
-private:
     // Nearly every number is a few digits and its separator: reads those in
     // one go when they stand next and are in range; else leaves the text as
     // it is, for the general reading.
@@ -153,6 +176,7 @@ private:
         return true;
     }
 
+private:
     // Past one separator: a comma, or a line end (CR, LF or CR LF).
     const char* afterSeparator(const char* c) {
         if (*c == ',') {
@@ -211,27 +235,24 @@ bool isExitString(std::string_view exits) {
 }
 
 // The rows of one section, up to its marker in the place of a row's first
-// item; `readRow` reads the rest of a row from its first item on. A section
-// longer than its table is a defect of the text, reported before the row is
-// read.
+// item; `readRow` reads a row, told what its first item is expected to be. A
+// section longer than its table is a defect of the text, reported before the
+// row is read.
 template <typename Row, typename ReadRow>
 std::vector<Row> readSection(ItemReader& reader, std::string_view marker, const char* section,
                              int capacity, ReadRow readRow) {
     const auto expecting = "a row or " + quoted(marker);
     std::vector<Row> rows;
     rows.reserve(static_cast<std::size_t>(capacity));
-    for (;;) {
-        const auto first = reader.text(expecting.c_str());
-        if (first.value == marker) {
-            return rows;
-        }
+    while (!reader.takeMarker(marker)) {
         if (rows.size() == static_cast<std::size_t>(capacity)) {
-            fail(first.line, std::string("more ") + section + " than the " +
-                                 std::to_string(capacity) + " the table holds, or " +
-                                 quoted(marker) + " missing");
+            fail(reader.line(), std::string("more ") + section + " than the " +
+                                    std::to_string(capacity) + " the table holds, or " +
+                                    quoted(marker) + " missing");
         }
-        rows.push_back(readRow(first));
+        rows.push_back(readRow(expecting.c_str()));
     }
+    return rows;
 }
 
 } // namespace
@@ -254,7 +275,8 @@ World readWorld(std::string_view text) {
     world.text = std::move(copy);
 
     world.vocabulary =
-        readSection<WordEntry>(reader, "FD", "words", MAX_WORDS, [&](const Item& word) {
+        readSection<WordEntry>(reader, "FD", "words", MAX_WORDS, [&](const char* first) {
+            const auto word = reader.text(first);
             const auto code = reader.number("a word code", INT16_LOW, INT16_HIGH);
             return WordEntry{word.value, static_cast<int>(code)};
         });
@@ -262,7 +284,8 @@ World readWorld(std::string_view text) {
     // An exit can only be checked against the count of rooms once the
     // section is over, so each row's line is kept for the report.
     std::vector<int> roomLines;
-    world.rooms = readSection<Room>(reader, "FM", "rooms", MAX_ROOMS, [&](const Item& description) {
+    world.rooms = readSection<Room>(reader, "FM", "rooms", MAX_ROOMS, [&](const char* first) {
+        const auto description = reader.text(first);
         const auto exits = reader.text("a room's exits").value;
         roomLines.push_back(description.line);
         if (!isExitString(exits)) {
@@ -282,14 +305,20 @@ World readWorld(std::string_view text) {
         }
     }
 
-    world.rules = readSection<Rule>(reader, "FA", "rules", MAX_RULES, [&](const Item& keyItem) {
-        const RuleKey key = toRuleKey(keyItem);
+    // A key of plain digits is read as a number at once; any other is read as
+    // a text first, as the marker is.
+    world.rules = readSection<Rule>(reader, "FA", "rules", MAX_RULES, [&](const char* first) {
+        long key = 0;
+        if (!reader.plainNumber(KEY_LOW, KEY_HIGH, key)) {
+            key = toRuleKey(reader.text(first));
+        }
         const auto code = reader.number("an action code", INT16_LOW, INT16_HIGH);
-        return Rule{key, static_cast<ActionCode>(code)};
+        return Rule{static_cast<RuleKey>(key), static_cast<ActionCode>(code)};
     });
 
     world.objects =
-        readSection<GameObject>(reader, "FO", "objects", MAX_OBJECTS, [&](const Item& description) {
+        readSection<GameObject>(reader, "FO", "objects", MAX_OBJECTS, [&](const char* first) {
+            const auto description = reader.text(first);
             const auto noun = reader.number("a noun code", INT16_LOW, INT16_HIGH);
             const auto location = reader.number("a location", OUT_OF_PLAY, MAX_ROOMS);
             return GameObject{description.value, static_cast<int>(noun),
