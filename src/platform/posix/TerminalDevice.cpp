@@ -162,10 +162,6 @@ void enterRawMode() {
     }
 }
 
-void restoreSettings() {
-    restore(TCSADRAIN);
-}
-
 SignalNotes takeNotes() {
     SignalNotes notes;
     if (notesRead < 0) {

@@ -32,8 +32,6 @@ void close();
 // Raw keyboard with our own echo. The suspend key keeps its meaning; Ctrl-C
 // and the quit key arrive as bytes.
 void enterRawMode();
-// The terminal's own settings again. Safe to call from a signal handler.
-void restoreSettings();
 
 SignalNotes takeNotes();
 // Stops the program as the suspend key does elsewhere, with the terminal's
