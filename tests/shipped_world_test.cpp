@@ -137,8 +137,8 @@ TEST(RoutineTable, EverySlotIsBoundOrLeftEmptyOnPurpose) {
     EXPECT_EQ(routineBinding(0), nullptr);
     EXPECT_EQ(routineBinding(86), nullptr);
     for (int unused : {80, 83, 84, 85}) {
-        EXPECT_EQ(routineBinding(unused)->run, nullptr) << unused;
-        EXPECT_TRUE(routineBinding(unused)->lines.empty()) << unused;
+        EXPECT_EQ(routineBinding(unused)->run(), nullptr) << unused;
+        EXPECT_TRUE(routineBinding(unused)->lines().empty()) << unused;
     }
 }
 

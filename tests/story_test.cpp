@@ -557,7 +557,7 @@ INSTANTIATE_TEST_SUITE_P(
 // a function, or for a number outside the table.
 std::span<const std::string_view> fixedResponse(int routine) {
     const auto* binding = routineBinding(routine);
-    return binding == nullptr ? std::span<const std::string_view>{} : binding->lines;
+    return binding == nullptr ? std::span<const std::string_view>{} : binding->lines();
 }
 
 std::vector<int> fixedResponseNumbers() {
@@ -576,7 +576,7 @@ TEST(StoryFixedLines, TheRoutinesThatAreFixedLines) {
                                     56, 57, 62, 63, 64, 65, 67, 71, 74, 75, 77, 78, 79};
     EXPECT_EQ(fixedResponseNumbers(), expected);
     for (int routine : expected) {
-        EXPECT_EQ(routineBinding(routine)->run, nullptr) << "routine " << routine;
+        EXPECT_EQ(routineBinding(routine)->run(), nullptr) << "routine " << routine;
     }
 }
 
@@ -708,14 +708,14 @@ TEST(StoryLineWidths, EveryScriptedPassageFits) {
     for (const auto& situation : situations) {
         for (int routine = 9; routine <= ROUTINE_COUNT; ++routine) {
             const auto* binding = routineBinding(routine);
-            if (binding == nullptr || binding->run == nullptr) {
+            if (binding == nullptr || binding->run() == nullptr) {
                 continue;
             }
             StoryGame play(situation.room, {"s", " ", "n"});
             play.put(situation.places);
             play.game.state.wolfTimer = situation.wolfTimer;
             try {
-                binding->run(play.game);
+                binding->run()(play.game);
             } catch (const ProgramEnd&) {
             } catch (const ProgramRestart&) {
             }

@@ -57,10 +57,10 @@ void runAction(Game& game, int code) {
         game.say(" ???");
         return;
     }
-    if (binding->run != nullptr) {
-        binding->run(game);
+    if (const auto run = binding->run()) {
+        run(game);
     } else {
-        printLines(game, binding->lines);
+        printLines(game, binding->lines());
     }
 }
 
