@@ -14,7 +14,6 @@
 #include <optional>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include <unistd.h>
@@ -33,13 +32,6 @@ std::string run(const std::string& command) {
         pclose(pipe);
     }
     return output;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 bool hasFlag(const std::string& stty, const std::string& flag) {

@@ -21,7 +21,8 @@ namespace {
 
 // The terminal's own settings, kept where a signal handler can reach them.
 struct termios savedSettings;
-bool haveSettings = false;
+// Between open() and close(): the settings are had and the handlers in place.
+bool opened = false;
 volatile std::sig_atomic_t rawMode = 0;
 
 // The ends of the pipe on which the handlers leave their notes.
@@ -35,8 +36,6 @@ std::optional<ending::Watch> endingWatch;
 constexpr int NOTED_SIGNALS[] = {SIGTSTP, SIGCONT, SIGWINCH};
 struct sigaction previousNoted[std::size(NOTED_SIGNALS)];
 bool noted[std::size(NOTED_SIGNALS)] = {};
-
-bool opened = false;
 
 constexpr char STOP_NOTE = 'z';
 constexpr char RESUME_NOTE = 'c';
@@ -94,7 +93,6 @@ int open() {
     if (tcgetattr(STDIN_FILENO, &savedSettings) != 0) {
         return -1;
     }
-    haveSettings = true;
     endingWatch.emplace();
     ending::restoreTerminalWith(restoreAtOnce);
     opened = true;
@@ -118,7 +116,6 @@ void close() {
             noted[i] = false;
         }
     }
-    haveSettings = false;
     if (notesRead >= 0) {
         ::close(notesRead);
         ::close(notesWrite);
@@ -128,7 +125,7 @@ void close() {
 }
 
 void enterRawMode() {
-    if (!haveSettings) {
+    if (!opened) {
         return;
     }
     struct termios raw = savedSettings;
