@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/ScriptedConsole.hpp"
 #include "model/Game.hpp"
+#include "support/ScriptedConsole.hpp"
 #include "world/World.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "console/ScriptedConsole.hpp"
 #include "model/SavedGame.hpp"
 #include "platform/posix/FileSync.hpp"
 #include "platform/posix/TerminalConsole.hpp"
+#include "support/ScriptedConsole.hpp"
 
 #include "TestSupport.hpp"
 

@@ -1,7 +1,7 @@
 #include "console/FileServices.hpp"
-#include "console/ScriptedConsole.hpp"
 #include "model/SavedGame.hpp"
 #include "platform/posix/FileSync.hpp"
+#include "support/ScriptedConsole.hpp"
 
 #include "TestSupport.hpp"
 

@@ -226,20 +226,6 @@ bool writeInPlace(int fd, std::string_view bytes) {
 
 } // namespace
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const auto written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 FileContents readWholeFile(const std::string& name, std::size_t limit) {
     // Only what a save would write is read: a FIFO, a device or a directory
     // is turned away before it is opened, so a FIFO's writer is neither

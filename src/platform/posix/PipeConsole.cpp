@@ -1,9 +1,12 @@
 #include "platform/posix/PipeConsole.hpp"
 
+#include "console/TypedText.hpp"
 #include "platform/posix/Descriptors.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include <unistd.h>
 
@@ -29,12 +32,9 @@ public:
 
 } // namespace
 
-PipeConsole::PipeConsole() : PipeConsole(std::make_unique<DescriptorChannel>(), false) {}
+PipeConsole::PipeConsole() : PipeConsole(std::make_unique<DescriptorChannel>()) {}
 
-PipeConsole::PipeConsole(std::unique_ptr<PipeChannel> channel, bool writeThrough)
-    : channel_(std::move(channel)) {
-    writeThrough_ = writeThrough;
-}
+PipeConsole::PipeConsole(std::unique_ptr<PipeChannel> channel) : channel_(std::move(channel)) {}
 
 PipeConsole::~PipeConsole() {
     flush();
@@ -87,28 +87,10 @@ std::optional<std::string> PipeConsole::nextLine() {
     return line;
 }
 
-void dropControlCharacters(std::string& line) {
-    // The kept bytes are written back over the line. A C1 character is C2
-    // followed by 80 to 9F; the lead is taken back when its second byte comes,
-    // so no C1 pair can form from the bytes around one that was dropped.
-    std::size_t kept = 0;
-    for (const char c : line) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
-            continue;
-        }
-        if (byte >= 0x80 && byte <= 0x9F && kept > 0 &&
-            static_cast<unsigned char>(line[kept - 1]) == 0xC2) {
-            --kept;
-            continue;
-        }
-        line[kept++] = c;
-    }
-    line.resize(kept);
-}
-
 void PipeConsole::wait(int shortPauses) {
-    sleepShortPauses(shortPauses);
+    // One deadline for the whole wait, so a long pause does not drift by the
+    // overhead of its steps.
+    std::this_thread::sleep_until(std::chrono::steady_clock::now() + shortPauses * SHORT_PAUSE);
 }
 
 } // namespace bosco

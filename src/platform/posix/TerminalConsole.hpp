@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/KeyboardConsole.hpp"
+#include "platform/posix/KeyboardConsole.hpp"
 
 namespace bosco {
 

@@ -67,7 +67,7 @@ void WebConsole::wait(int shortPauses) {
     sleepFor(std::chrono::duration<double, std::milli>(shortPauses * SHORT_PAUSE).count());
 }
 
-bool WebConsole::startAgain() {
+void WebConsole::awaitNewGame() {
     if (column_ > 0) {
         newLine();
     }
@@ -75,7 +75,6 @@ bool WebConsole::startAgain() {
     // Whatever the key: the page has nothing else to offer.
     readKey();
     newLine();
-    return true;
 }
 
 } // namespace bosco

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "console/ByteSource.hpp"
 #include "console/Console.hpp"
-#include "console/KeyDecoder.hpp"
+#include "platform/posix/ByteSource.hpp"
+#include "platform/posix/KeyDecoder.hpp"
 
 #include <memory>
 #include <optional>
@@ -18,10 +18,8 @@ namespace bosco {
 class KeyboardConsole : public Console {
 public:
     static constexpr std::string_view ESC = "\x1b";
-    static constexpr std::string_view TAB = "\t";
     static constexpr std::string_view CTRL_C = "\x03";
     static constexpr std::string_view CTRL_D = "\x04";
-    static constexpr std::string_view ENTER_KEY = "\r";
     // The exit status of a program ended by Ctrl-C, as a shell reports it.
     static constexpr int INTERRUPTED = 130;
 
@@ -70,9 +68,5 @@ private:
     std::string line_;
     Entry entry_;
 };
-
-// A key that goes into a typed entry: one printable character, ASCII or any
-// other UTF-8 letter or sign, but no control character of either range.
-bool isPrintableKey(std::string_view key);
 
 } // namespace bosco

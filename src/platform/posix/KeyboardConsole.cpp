@@ -1,22 +1,10 @@
-#include "console/KeyboardConsole.hpp"
+#include "platform/posix/KeyboardConsole.hpp"
+
+#include "console/TypedText.hpp"
 
 #include <algorithm>
 
 namespace bosco {
-
-bool isPrintableKey(std::string_view key) {
-    if (key.empty() || characterBytes(key) != key.size()) {
-        return false;
-    }
-    const auto lead = static_cast<unsigned char>(key[0]);
-    if (key.size() == 1) {
-        return lead >= 0x20 && lead < 0x7F;
-    }
-    // C0 and C1 would be overlong forms; C2 80 to C2 9F are the C1 controls;
-    // past F4 lies nothing Unicode defines.
-    const auto second = static_cast<unsigned char>(key[1]);
-    return lead >= 0xC2 && lead <= 0xF4 && !(lead == 0xC2 && second < 0xA0);
-}
 
 void KeyboardConsole::emit(std::string_view bytes) {
     if (const auto end = bytes.rfind('\n'); end != std::string_view::npos) {
@@ -135,7 +123,7 @@ std::optional<std::string> KeyboardConsole::readEntry() {
             if (!entry_.text.empty()) {
                 rewriteEntry({});
             }
-        } else if ((isPrintableKey(*key) || *key == TAB) && entry_.characters < MAX_ENTRY) {
+        } else if (isTypedCharacter(*key) && entry_.characters < MAX_ENTRY) {
             // The parser cuts words at blanks alone, so a tab stays in the
             // entry as typed; it shows as a blank.
             entry_.text += *key;

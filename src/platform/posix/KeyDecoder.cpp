@@ -1,6 +1,6 @@
-#include "console/KeyDecoder.hpp"
+#include "platform/posix/KeyDecoder.hpp"
 
-#include "console/Console.hpp"
+#include "console/Utf8.hpp"
 
 #include <thread>
 
