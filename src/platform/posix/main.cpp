@@ -2,6 +2,7 @@
 #include "platform/posix/Descriptors.hpp"
 #include "platform/posix/PipeConsole.hpp"
 #include "platform/posix/TerminalConsole.hpp"
+#include "platform/terminal/CommandLine.hpp"
 #include "world/World.hpp"
 
 #include <cerrno>
@@ -9,9 +10,9 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,47 +22,6 @@
 namespace bosco {
 
 namespace {
-
-constexpr int USAGE_ERROR = 2;
-
-constexpr std::string_view USAGE =
-    "Uso: bosco [OPZIONI]\n"
-    "Fuga dal bosco, un'avventura testuale: ti risvegli in un bosco, di notte,\n"
-    "e devi uscirne vivo.\n"
-    "\n"
-    "  -C CARTELLA, --directory=CARTELLA\n"
-    "                      gioca nella CARTELLA, dove SALVA scrive VARNO.SIT\n"
-    "  --data-directory    gioca nella cartella dei dati del giocatore,\n"
-    "                      $XDG_DATA_HOME/bosco (di solito ~/.local/share/bosco)\n"
-    "  --help              mostra questo aiuto ed esce\n"
-    "  --version           mostra la versione ed esce\n"
-    "\n"
-    "Senza opzioni si gioca nella cartella corrente.\n";
-
-constexpr std::string_view VERSION = "bosco " BOSCO_VERSION "\n"
-                                     "Licenza MIT\n";
-
-// A line for whoever started the program, away from the game's own output:
-// why the program could not go on.
-void report(std::string_view what, std::string_view detail = {}) {
-    std::string line = "bosco: ";
-    line += what;
-    line += detail;
-    line += '\n';
-    writeAll(STDERR_FILENO, line);
-}
-
-int misused(std::string_view what, std::string_view argument) {
-    std::string line(what);
-    line += argument;
-    line += " (vedi bosco --help)";
-    report(line);
-    return USAGE_ERROR;
-}
-
-int answer(std::string_view text) {
-    return writeAll(STDOUT_FILENO, text) ? 0 : 1;
-}
 
 std::string reasonFor(int error) {
     switch (error) {
@@ -118,15 +78,20 @@ std::string playInDataDirectory() {
     return playIn(directory);
 }
 
-// The exit status when the folder asked for cannot be played in, nothing
-// when the game may start there.
-std::optional<int> failureStatus(const std::string& failure) {
-    if (failure.empty()) {
-        return std::nullopt;
+class PosixHost final : public CommandLineHost {
+public:
+    std::string playIn(const std::string& directory) override { return bosco::playIn(directory); }
+    std::string playInDataDirectory() override { return bosco::playInDataDirectory(); }
+    std::string_view dataDirectoryHelp() const override {
+        return "$XDG_DATA_HOME/bosco (di solito ~/.local/share/bosco)";
     }
-    report(failure);
-    return USAGE_ERROR;
-}
+    bool print(std::string_view text) override { return writeAll(STDOUT_FILENO, text); }
+    void report(std::string_view line) override {
+        std::string text(line);
+        text += '\n';
+        writeAll(STDERR_FILENO, text);
+    }
+};
 
 // The terminal console when stdin and stdout are both terminals, the pipe
 // console otherwise.
@@ -137,54 +102,14 @@ std::unique_ptr<Console> openConsole() {
     return std::make_unique<PipeConsole>();
 }
 
-// Follows the options in their order, as make and tar follow their -C: an
-// exit status when the program ends here, nothing when the game starts.
-std::optional<int> followCommandLine(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        std::optional<std::string> directory;
-        if (argument == "--") {
-            if (i + 1 < argc) {
-                return misused("argomento inatteso: ", argv[i + 1]);
-            }
-        } else if (argument == "--help") {
-            return answer(USAGE);
-        } else if (argument == "--version") {
-            return answer(VERSION);
-        } else if (argument == "--data-directory") {
-            if (const auto status = failureStatus(playInDataDirectory())) {
-                return status;
-            }
-        } else if (argument == "-C" || argument == "--directory") {
-            if (++i == argc) {
-                return misused("manca la cartella dopo ", argument);
-            }
-            directory = argv[i];
-        } else if (argument.starts_with("--directory=")) {
-            directory = argument.substr(argument.find('=') + 1);
-        } else if (argument.starts_with("-C")) {
-            directory = argument.substr(2);
-        } else if (argument.starts_with('-') && argument != "-") {
-            return misused("opzione sconosciuta: ", argument);
-        } else {
-            return misused("argomento inatteso: ", argument);
-        }
-        if (directory) {
-            if (const auto status = failureStatus(playIn(*directory))) {
-                return status;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 } // namespace bosco
 
 int main(int argc, char** argv) {
     using namespace bosco;
-    if (const auto status = followCommandLine(argc, argv)) {
+    PosixHost host;
+    if (const auto status = followCommandLine({argv + 1, argv + argc}, host)) {
         return *status;
     }
     auto console = openConsole();
@@ -193,10 +118,10 @@ int main(int argc, char** argv) {
     } catch (const WorldTextError& error) {
         console->newLine();
         console.reset(); // the terminal gets its settings back before the report
-        report("the built-in world text is defective: ", error.what());
+        host.report(std::string("bosco: the built-in world text is defective: ") + error.what());
     } catch (const std::exception& error) {
         console.reset();
-        report(error.what());
+        host.report(std::string("bosco: ") + error.what());
     }
     return 1;
 }
