@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/posix/PipeConsole.hpp"
+#include "platform/terminal/PipeConsole.hpp"
 
 #include <iosfwd>
 

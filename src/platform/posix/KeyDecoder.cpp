@@ -104,7 +104,7 @@ void KeyDecoder::readCharacterTail(std::string& key, int lead) {
     }
 }
 
-bool KeyDecoder::discardUntil(ByteSource::Clock::time_point deadline) {
+bool KeyDecoder::discardUntil(Clock::time_point deadline) {
     pending_.clear();
     const auto stoppedBefore = source_.timeStopped();
     for (;;) {

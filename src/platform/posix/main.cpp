@@ -1,6 +1,6 @@
 #include "interpreter/TurnLoop.hpp"
 #include "platform/posix/Descriptors.hpp"
-#include "platform/posix/PipeConsole.hpp"
+#include "platform/terminal/PipeConsole.hpp"
 #include "platform/posix/TerminalConsole.hpp"
 #include "platform/terminal/CommandLine.hpp"
 #include "world/World.hpp"

@@ -1,38 +1,12 @@
-#include "platform/posix/PipeConsole.hpp"
+#include "platform/terminal/PipeConsole.hpp"
 
 #include "console/TypedText.hpp"
-#include "platform/posix/Descriptors.hpp"
 
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
-#include <unistd.h>
-
 namespace bosco {
-
-namespace {
-
-class DescriptorChannel final : public PipeChannel {
-public:
-    std::size_t read(char* buffer, std::size_t size) override {
-        for (;;) {
-            const auto got = ::read(STDIN_FILENO, buffer, size);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            // A read error ends the input as its end does.
-            return got > 0 ? static_cast<std::size_t>(got) : 0;
-        }
-    }
-    // When stdout is gone, what was not written cannot be.
-    void write(std::string_view bytes) override { writeAll(STDOUT_FILENO, bytes); }
-};
-
-} // namespace
-
-PipeConsole::PipeConsole() : PipeConsole(std::make_unique<DescriptorChannel>()) {}
 
 PipeConsole::PipeConsole(std::unique_ptr<PipeChannel> channel) : channel_(std::move(channel)) {}
 

@@ -20,7 +20,8 @@ public:
 // and never an escape sequence.
 class PipeConsole : public LineConsole {
 public:
-    // Standard input and output, read in blocks and written once a flush.
+    // Standard input and output, read in blocks and written once a flush;
+    // each edition defines it with its own streams.
     PipeConsole();
     explicit PipeConsole(std::unique_ptr<PipeChannel> channel);
     ~PipeConsole() override;

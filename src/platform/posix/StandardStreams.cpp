@@ -1,0 +1,32 @@
+#include "platform/posix/Descriptors.hpp"
+#include "platform/terminal/PipeConsole.hpp"
+
+#include <cerrno>
+
+#include <unistd.h>
+
+namespace bosco {
+
+namespace {
+
+class DescriptorChannel final : public PipeChannel {
+public:
+    std::size_t read(char* buffer, std::size_t size) override {
+        for (;;) {
+            const auto got = ::read(STDIN_FILENO, buffer, size);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            // A read error ends the input as its end does.
+            return got > 0 ? static_cast<std::size_t>(got) : 0;
+        }
+    }
+    // When stdout is gone, what was not written cannot be.
+    void write(std::string_view bytes) override { writeAll(STDOUT_FILENO, bytes); }
+};
+
+} // namespace
+
+PipeConsole::PipeConsole() : PipeConsole(std::make_unique<DescriptorChannel>()) {}
+
+} // namespace bosco

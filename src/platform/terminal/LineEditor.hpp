@@ -1,0 +1,66 @@
+#pragma once
+
+#include "console/Console.hpp"
+#include "platform/terminal/KeySource.hpp"
+
+#include <optional>
+#include <string>
+
+namespace bosco {
+
+// The line editor of a keyboard and a screen that understands the common
+// cursor sequences: keys come from a key source and the echo goes through the
+// shared column rule. The cursor is only ever moved relative to where it
+// stands, never to a screen row, so the editor works wherever the screen has
+// scrolled to. Kept apart from any device so it can be run on scripted keys.
+class LineEditor : public Console {
+public:
+    static constexpr std::string_view ESC = keys::ESC;
+    static constexpr std::string_view CTRL_C = keys::CTRL_C;
+    static constexpr std::string_view CTRL_D = keys::CTRL_D;
+    // The exit status of a program ended by Ctrl-C, as a shell reports it.
+    static constexpr int INTERRUPTED = 130;
+
+    void clearScreen() override;
+
+protected:
+    // Every byte of text passes here, so the editor knows the text of the
+    // line it stands on; the screen gets it through write().
+    void emit(std::string_view bytes) final;
+    // Bytes for the screen: text, line ends and cursor moves.
+    virtual void write(std::string_view bytes) = 0;
+    // The screen's real width in columns. The text still breaks after the
+    // 80th; a narrower screen wraps it again, and the editor, which erases
+    // by moving the cursor, has to know where.
+    virtual int screenWidth() const { return WIDTH; }
+    // The screen has been someone else's meanwhile (the program was stopped
+    // and resumed): the line the program stood on, with the entry typed so
+    // far, is shown again from the start of the cursor's line.
+    void showAgain();
+
+    std::optional<std::string> readEntry() override;
+    std::optional<std::string> readKeyPress() override;
+    void wait(int shortPauses) override;
+
+    // Where the keys come from.
+    virtual KeySource& keySource() = 0;
+
+private:
+    // The entry being typed, with the line it started on.
+    struct Entry {
+        bool open = false;
+        std::string text;
+        std::size_t characters = 0;
+        std::string lineBefore;
+        int startColumn = 0;
+    };
+
+    void rewriteEntry(std::string text);
+    [[noreturn]] void interrupt();
+
+    // The text written since the last line end.
+    std::string line_;
+    Entry entry_;
+};
+
+} // namespace bosco
