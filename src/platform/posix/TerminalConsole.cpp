@@ -62,24 +62,8 @@ void TerminalConsole::clearScreen() {
     KeyboardConsole::clearScreen();
 }
 
-void TerminalConsole::askForWideWindow() {
-    if (screenWidth() >= WIDTH) {
-        return;
-    }
-    // Short lines, so that even a narrow window shows them whole.
-    printText("La finestra è troppo stretta:");
-    newLine();
-    printText("allargala ad almeno 80 colonne,");
-    newLine();
-    printText("o premi un tasto per giocare lo stesso.");
-    flush();
-    while (screenWidth() < WIDTH) {
-        if (keyboard_->waitForByte()) {
-            // The key only says to go on: it answers nothing else.
-            readKey();
-            return;
-        }
-    }
+bool TerminalConsole::awaitKeyOrResize() {
+    return keyboard_->waitForByte();
 }
 
 } // namespace bosco

@@ -93,6 +93,26 @@ void LineEditor::showAgain() {
     flush();
 }
 
+void LineEditor::askForWideWindow() {
+    if (screenWidth() >= WIDTH) {
+        return;
+    }
+    // Short lines, so that even a narrow window shows them whole.
+    printText("La finestra è troppo stretta:");
+    newLine();
+    printText("allargala ad almeno 80 colonne,");
+    newLine();
+    printText("o premi un tasto per giocare lo stesso.");
+    flush();
+    while (screenWidth() < WIDTH) {
+        if (awaitKeyOrResize()) {
+            // The key only says to go on: it answers nothing else.
+            readKey();
+            return;
+        }
+    }
+}
+
 std::optional<std::string> LineEditor::readEntry() {
     entry_ = Entry{true, {}, 0, line_, column_};
     struct Closing {

@@ -33,6 +33,12 @@ protected:
     // 80th; a narrower screen wraps it again, and the editor, which erases
     // by moving the cursor, has to know where.
     virtual int screenWidth() const { return WIDTH; }
+    // Before the first clear, at the start of the program: makes sure the
+    // window is wide enough for the game, or that the player does not mind.
+    void askForWideWindow();
+    // Waits until a key can be read (true) or the window has changed its
+    // size (false).
+    virtual bool awaitKeyOrResize() { return true; }
     // The screen has been someone else's meanwhile (the program was stopped
     // and resumed): the line the program stood on, with the entry typed so
     // far, is shown again from the start of the cursor's line.
