@@ -1,6 +1,7 @@
 #include "interpreter/TurnLoop.hpp"
 #include "support/ScriptedConsole.hpp"
 
+#include "PosixSupport.hpp"
 #include "TestSupport.hpp"
 
 #include <gtest/gtest.h>

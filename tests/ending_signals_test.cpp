@@ -3,6 +3,7 @@
 #include "platform/posix/TerminalConsole.hpp"
 #include "support/ScriptedConsole.hpp"
 
+#include "PosixSupport.hpp"
 #include "TestSupport.hpp"
 
 #include <gtest/gtest.h>

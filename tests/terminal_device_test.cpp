@@ -1,5 +1,6 @@
 #include "platform/posix/TerminalDevice.hpp"
 
+#include "PosixSupport.hpp"
 #include "TestSupport.hpp"
 
 #include <gtest/gtest.h>
