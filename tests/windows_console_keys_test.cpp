@@ -56,6 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {press(VK_BACK, L'\b'), press(VK_RETURN, L'\r'), press(VK_ESCAPE, L'\x1b'),
                   press(VK_TAB, L'\t'), press(VK_LEFT, 0)},
                  {"\b", "\r", "\x1b", "\t", "\x1b[D"}},
+        KeysCase{"EscWithoutItsCharacter", {press(VK_ESCAPE, 0)}, {"\x1b"}},
         KeysCase{"KeysThatTypeNothing",
                  {press(VK_UP, 0), press(VK_F1, 0), press(VK_F5, 0), press(VK_DELETE, 0)},
                  {"\x1b[A", "\x1bOP", "\x1b[15~", "\x1b[3~"}},

@@ -63,8 +63,12 @@ std::optional<std::string> PipeConsole::nextLine() {
 
 void PipeConsole::wait(int shortPauses) {
     // One deadline for the whole wait, so a long pause does not drift by the
-    // overhead of its steps.
-    std::this_thread::sleep_until(std::chrono::steady_clock::now() + shortPauses * SHORT_PAUSE);
+    // overhead of its steps. Slept until it has passed: a system whose timer
+    // counts in coarser steps than the clock may wake a little before it.
+    const auto deadline = std::chrono::steady_clock::now() + shortPauses * SHORT_PAUSE;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_until(deadline);
+    }
 }
 
 } // namespace bosco

@@ -9,9 +9,14 @@ namespace bosco::ending {
 namespace {
 
 std::atomic<void (*)()> restoreConsole{nullptr};
+std::atomic<void (*)()> interruptGame{nullptr};
 std::atomic<const wchar_t*> temporaryFile{nullptr};
 
-BOOL WINAPI onEnding(DWORD) {
+BOOL WINAPI onEnding(DWORD event) {
+    if (const auto interrupt = interruptGame.load(); interrupt && event == CTRL_C_EVENT) {
+        interrupt();
+        return TRUE;
+    }
     if (const auto restore = restoreConsole.load()) {
         restore();
     }
@@ -32,6 +37,10 @@ void watch() {
 
 void restoreConsoleWith(void (*restore)()) {
     restoreConsole = restore;
+}
+
+void interruptWith(void (*interrupt)()) {
+    interruptGame = interrupt;
 }
 
 void removeOnEnd(const wchar_t* path) {

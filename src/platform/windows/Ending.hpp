@@ -13,6 +13,12 @@ void watch();
 // to.
 void restoreConsoleWith(void (*restore)());
 
+// How a Ctrl-C sent to the program (rather than typed, which the console
+// reads as a key) reaches the game instead of ending it at once: the
+// console puts the key among what is typed, so the game ends as for a Ctrl-C
+// typed. nullptr: the program ends at once.
+void interruptWith(void (*interrupt)());
+
 // The file the handler removes, nullptr for none. The text stays where it is
 // until it is taken back with nullptr.
 void removeOnEnd(const wchar_t* path);

@@ -19,6 +19,18 @@ void restoreModes() {
     SetConsoleMode(consoleOutput, savedOutputMode);
 }
 
+void typeCtrlC() {
+    INPUT_RECORD key{};
+    key.EventType = KEY_EVENT;
+    key.Event.KeyEvent.bKeyDown = TRUE;
+    key.Event.KeyEvent.wRepeatCount = 1;
+    key.Event.KeyEvent.wVirtualKeyCode = 'C';
+    key.Event.KeyEvent.uChar.UnicodeChar = L'\x03';
+    key.Event.KeyEvent.dwControlKeyState = LEFT_CTRL_PRESSED;
+    DWORD written = 0;
+    WriteConsoleInputW(consoleInput, &key, 1, &written);
+}
+
 } // namespace
 
 WindowsConsole::WindowsConsole(HANDLE input, HANDLE output) : screen_(output), keys_(input) {
@@ -27,6 +39,7 @@ WindowsConsole::WindowsConsole(HANDLE input, HANDLE output) : screen_(output), k
     GetConsoleMode(input, &savedInputMode);
     GetConsoleMode(output, &savedOutputMode);
     ending::restoreConsoleWith(restoreModes);
+    ending::interruptWith(typeCtrlC);
     // Every key reaches us as a key event, Ctrl-C included, and nothing is
     // echoed but what the line editor writes; the window's changes of size
     // come as events. Quick Edit (the mouse selecting text) stays as it was.
@@ -41,6 +54,7 @@ WindowsConsole::WindowsConsole(HANDLE input, HANDLE output) : screen_(output), k
 
 WindowsConsole::~WindowsConsole() {
     flush();
+    ending::interruptWith(nullptr);
     ending::restoreConsoleWith(nullptr);
     restoreModes();
 }
