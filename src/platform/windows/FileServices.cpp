@@ -1,5 +1,6 @@
 #include "console/FileServices.hpp"
 #include "platform/windows/Ending.hpp"
+#include "platform/windows/StandardStreams.hpp"
 #include "platform/windows/WideText.hpp"
 
 #include <aclapi.h>
@@ -167,18 +168,6 @@ Handle openSame(const Target& target, DWORD access) {
         file.close();
     }
     return file;
-}
-
-bool writeAll(HANDLE file, std::string_view bytes) {
-    while (!bytes.empty()) {
-        DWORD written = 0;
-        if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-            written == 0) {
-            return false;
-        }
-        bytes.remove_prefix(written);
-    }
-    return true;
 }
 
 // A new file beside `target` under a name of its own, until it takes the

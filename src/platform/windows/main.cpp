@@ -34,8 +34,9 @@ std::string reasonFor(DWORD error) {
     case ERROR_ACCESS_DENIED:
         return "accesso negato";
     case ERROR_INVALID_NAME:
-    case ERROR_FILENAME_EXCED_RANGE:
         return "il nome non è valido";
+    case ERROR_FILENAME_EXCED_RANGE:
+        return "il nome è troppo lungo";
     default:
         return "errore di Windows " + std::to_string(error);
     }
