@@ -191,11 +191,11 @@ public:
         }
     }
     ~TemporaryFile() {
+        ending::removeOnEnd(nullptr);
         if (!placed_) {
             file_.close();
             DeleteFileW(name_.c_str());
         }
-        ending::removeOnEnd(nullptr);
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
