@@ -3,6 +3,9 @@
 #include "platform/windows/Ending.hpp"
 #include "platform/windows/StandardStreams.hpp"
 
+#include <algorithm>
+#include <string>
+
 namespace bosco {
 
 namespace {
@@ -31,6 +34,29 @@ void typeCtrlC() {
     WriteConsoleInputW(consoleInput, &key, 1, &written);
 }
 
+// Whether the console carries out the terminal sequences it is sent, told by
+// one that changes nothing where it does (an erase to the end of the line)
+// and is taken back where it was written as text instead.
+bool carriesOutSequences(HANDLE output) {
+    CONSOLE_SCREEN_BUFFER_INFO before{};
+    CONSOLE_SCREEN_BUFFER_INFO after{};
+    DWORD written = 0;
+    if (!GetConsoleScreenBufferInfo(output, &before) ||
+        !WriteConsoleW(output, L"\x1b[K", 3, &written, nullptr) ||
+        !GetConsoleScreenBufferInfo(output, &after)) {
+        return false;
+    }
+    const auto cell = [&](COORD at) { return at.Y * before.dwSize.X + at.X; };
+    const int shown = cell(after.dwCursorPosition) - cell(before.dwCursorPosition);
+    if (shown == 0) {
+        return true;
+    }
+    SetConsoleCursorPosition(output, before.dwCursorPosition);
+    FillConsoleOutputCharacterW(output, L' ', static_cast<DWORD>(std::max(shown, 0)),
+                                before.dwCursorPosition, &written);
+    return false;
+}
+
 } // namespace
 
 WindowsConsole::WindowsConsole(HANDLE input, HANDLE output) : screen_(output), keys_(input) {
@@ -48,8 +74,14 @@ WindowsConsole::WindowsConsole(HANDLE input, HANDLE output) : screen_(output), k
     // The terminal's sequences, and its wrap: a character on the last column
     // leaves the cursor there until the next one comes, and a line end is
     // only a line feed, to which we add the return, as a tty's ONLCR does.
-    SetConsoleMode(output, savedOutputMode | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT |
-                               ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN);
+    // A console older than Windows 10 has neither; the few sequences of the
+    // line editor are then done with the console's own calls.
+    const DWORD plain = savedOutputMode | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
+    if (!SetConsoleMode(output,
+                        plain | ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN)) {
+        SetConsoleMode(output, plain);
+    }
+    sequences_ = carriesOutSequences(output);
 }
 
 WindowsConsole::~WindowsConsole() {
@@ -70,8 +102,68 @@ void WindowsConsole::write(std::string_view bytes) {
 
 void WindowsConsole::flush() {
     // When the console is gone, what was not written cannot be.
-    writeAll(screen_, output_);
+    if (sequences_) {
+        writeAll(screen_, output_);
+    } else {
+        writeCarryingOut(output_);
+    }
     output_.clear();
+}
+
+void WindowsConsole::writeCarryingOut(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const auto escape = bytes.find('\x1b');
+        writeAll(screen_, bytes.substr(0, escape));
+        if (escape == std::string_view::npos) {
+            return;
+        }
+        bytes.remove_prefix(escape);
+        std::size_t end = 2;
+        while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') {
+            ++end;
+        }
+        if (bytes.size() < 3 || bytes[1] != '[' || end == bytes.size()) {
+            // Nothing the editor sends: dropped rather than shown.
+            bytes.remove_prefix(1);
+            continue;
+        }
+        const auto digits = bytes.substr(2, end - 2);
+        carryOut(bytes[end], digits.empty() ? 0 : std::stoi(std::string(digits)));
+        bytes.remove_prefix(end + 1);
+    }
+}
+
+void WindowsConsole::carryOut(char command, int count) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(screen_, &info)) {
+        return;
+    }
+    const SHORT width = info.dwSize.X;
+    COORD from = info.dwCursorPosition;
+    DWORD cells = 0;
+    switch (command) {
+    case 'A': // up, the column kept
+        from.Y = static_cast<SHORT>(std::max(0, from.Y - std::max(count, 1)));
+        SetConsoleCursorPosition(screen_, from);
+        return;
+    case 'H': // to the top left of the window
+        SetConsoleCursorPosition(screen_, COORD{0, info.srWindow.Top});
+        return;
+    case 'K': // the rest of the line
+        cells = static_cast<DWORD>(width - from.X);
+        break;
+    case 'J': // the rest of the window, or all of it
+        if (count == 2) {
+            from = COORD{0, info.srWindow.Top};
+        }
+        cells = static_cast<DWORD>((info.srWindow.Bottom - from.Y + 1) * width - from.X);
+        break;
+    default:
+        return;
+    }
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(screen_, L' ', cells, from, &done);
+    FillConsoleOutputAttribute(screen_, info.wAttributes, cells, from, &done);
 }
 
 int WindowsConsole::screenWidth() const {

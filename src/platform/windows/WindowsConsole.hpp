@@ -8,7 +8,8 @@
 namespace bosco {
 
 // stdin and stdout are a console: its key events in, our own echo and line
-// editing, text out as UTF-16 with the console's terminal sequences on. The
+// editing, text out as UTF-16 with the console's terminal sequences on, or
+// where it has none, their few moves made by the console's calls. The
 // console gets its own modes back on every way out: the end of the program,
 // Ctrl-C, Ctrl-Break, the window closed.
 class WindowsConsole final : public LineEditor {
@@ -30,7 +31,13 @@ protected:
     KeySource& keySource() override { return keys_; }
 
 private:
+    // Without the console's terminal sequences: the text written as it is,
+    // the editor's cursor moves and erases done by the console's calls.
+    void writeCarryingOut(std::string_view bytes);
+    void carryOut(char command, int count);
+
     HANDLE screen_;
+    bool sequences_ = true;
     ConsoleKeys keys_;
     bool windowChecked_ = false;
 };
