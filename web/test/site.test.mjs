@@ -10,7 +10,7 @@ import { pathToFileURL } from 'node:url';
 import {
   DESKTOP, GAME_OVER, PHONE, PROMPT, ROOT, SAVE_NAME, SITE, TITLE,
   answer, answerTo, command, key, launchBrowser, line, openPage, play, playPipe, pressKey, reply,
-  roomLine, serveSite, storyLines, throughTitle, waitFor, walk, worldRooms, yesNo,
+  pauseUnit, roomLine, serveSite, storyLines, throughTitle, waitFor, walk, worldRooms, yesNo,
 } from '../driver.mjs';
 
 const SHOTS = path.join(ROOT, 'build-web');
@@ -19,6 +19,17 @@ const ZOMBIE_GRAVEYARD = 21;
 const CANNOT_SAVE = '- Non riesco a salvare la partita.';
 const NO_SAVE = '- Non trovo nessuna partita salvata.';
 const UNREADABLE = '- La partita salvata è illeggibile.';
+const NOT_A_SAVE = /non è una partita salvata di questo gioco/;
+const TITLE_LINE = `       ---     ${TITLE}     ---`;
+// The first paragraph of the story, as the pipe breaks its lines.
+const INTRODUCTION = [
+  'Il bosco è buio e freddo. La luna piena riesce appena',
+  'a rischiarare il sentiero che si snoda tra gli alberi.',
+  'Una nebbia sottile si stende sul terreno e ondeggia',
+  'lenta ad ogni tuo passo, come se respirasse.',
+  'Il sentiero, sotto i piedi, sembra morbido e cedevole,',
+  'e ogni passo ti pare meno sicuro del precedente.',
+];
 
 let browser;
 let site;
@@ -105,6 +116,8 @@ describe('the story is the page\'s own text', () => {
     const expected = pipe.slice(0, -1);
     assert.deepEqual(await storyLines(page), expected.split('\n'));
     assert.ok(expected.split('\n').length > 120);
+    // The finished part of the story is laid out in blocks of its own.
+    assert.ok(await page.locator('#storia > .blocco').count() >= 3);
 
     // The wide window shows the console's 80 columns; the transcript is
     // the whole session as the pipe prints it, in UTF-8.
@@ -177,8 +190,11 @@ describe('the story is the page\'s own text', () => {
       if (asRows) {
         assert.deepEqual(lines, rows, where);
       } else {
-        assert.equal(lines.length, rows.length - 2, where);
+        // A paragraph flows as prose; a line of its own, or set in, stays one.
         assert.ok(lines.includes(`- Non conosco il verbo '${'A'.repeat(70)}'.`), where);
+        assert.ok(lines.includes(INTRODUCTION.join(' ')), where);
+        assert.ok(lines.includes(TITLE_LINE.trim()), where);
+        assert.ok(lines.length < rows.length - 8, where);
       }
     }
   });
@@ -291,6 +307,206 @@ describe('the command line is the browser\'s own', () => {
   });
 });
 
+describe('keys and focus', () => {
+  pageTest('a pasted block plays one command a line, in order; the last, unfinished, waits in the field', DESKTOP, async (page) => {
+    await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: site.origin });
+    await start(page);
+    await page.evaluate(() => navigator.clipboard.writeText('nord\nprendi il messaggio\r\ninventario\ngua'));
+    await page.keyboard.press('Control+V');
+    await page.waitForFunction(() => window.bosco.transcript().includes('Cosa devo fare ? inventario\n'));
+    await waitFor(page, 'line');
+    assert.equal(await page.locator('#comando').inputValue(), 'gua');
+    const lines = await storyLines(page);
+    const typed = lines.filter((shown) => shown.startsWith(PROMPT) && shown !== PROMPT);
+    assert.deepEqual(typed, ['nord', 'prendi il messaggio', 'inventario'].map((text) => PROMPT + text));
+  });
+
+  pageTest('after a yes/no answer no letter is lost, and an answer typed whole is still one', DESKTOP, async (page) => {
+    await start(page);
+    // N, then at once a command that begins with the answer's own letter.
+    await command(page, 'fine');
+    await answer(page, 'yes-no', () => page.keyboard.press('n'));
+    await command(page, 'ovest');
+    await command(page, 'fine');
+    await answer(page, 'yes-no', () => page.keyboard.type('no\n'));
+    await command(page, 'nord');
+    const lines = await storyLines(page);
+    assert.ok(lines.includes(PROMPT + 'ovest'));
+    assert.ok(lines.includes(PROMPT + 'nord'));
+    assert.equal(lines.slice(0, -1).filter((shown) => shown === PROMPT).length, 0);
+    // Ctrl-S is the browser's, never a yes.
+    await command(page, 'fine');
+    await page.keyboard.press('Control+s');
+    await page.waitForTimeout(100);
+    assert.equal(await page.evaluate(() => window.bosco.awaiting()), 'yes-no');
+    // "sì" typed whole on an Italian keyboard, whose ì comes as a key of its
+    // own: the game is over, and no new one starts before another key.
+    await page.keyboard.press('s');
+    await waitFor(page, 'key');
+    await page.evaluate(() => document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'ì', bubbles: true, cancelable: true })));
+    await page.waitForTimeout(200);
+    assert.equal(await page.evaluate(() => window.bosco.awaiting()), 'key');
+    assert.equal((await storyLines(page)).filter((shown) => shown !== '').at(-1), GAME_OVER);
+  });
+
+  pageTest('a command typed twice in a row is recalled once', DESKTOP, async (page) => {
+    await start(page);
+    for (const typed of ['nord', 'guarda', 'guarda']) {
+      await command(page, typed);
+    }
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await page.locator('#comando').inputValue(), 'nord');
+  });
+
+  pageTest('after a control beside the story the keys go back to the game, and the field keeps its focus', DESKTOP, async (page) => {
+    await page.goto(site.url);
+    await waitFor(page, 'key');
+    let downloads = 0;
+    page.on('download', () => ++downloads);
+    await page.click('#trascrizione');
+    await pressKey(page, ' ');
+    assert.equal(downloads, 1);
+    await pressKey(page, ' ');
+    await command(page, 'fine');
+    await page.click('#scarica');
+    await yesNo(page, 'n');
+    // From one command to the next the field is never left.
+    await page.evaluate(() => {
+      window.blurs = 0;
+      document.getElementById('comando').addEventListener('blur', () => ++window.blurs);
+    });
+    for (const typed of ['nord', 'guarda l’insegna', 'sud']) {
+      await command(page, typed);
+    }
+    assert.equal(await page.evaluate(() => window.blurs), 0);
+    // The curly apostrophe of a phone's keyboard is the straight one.
+    assert.ok((await storyLines(page)).includes(PROMPT + "guarda l'insegna"));
+  });
+
+  test('the page keeps of a typed line what the pipe keeps', async () => {
+    const problems = [];
+    const page = await openPage(browser, site, problems);
+    const LINES = [
+      'nord\tsud',
+      'a\u0001b\u0008c\u001bd\u007fe',
+      'uno\rdue',
+      'c1\u0085x\u009fy\u00a0z',
+      'accènti e ß, € e 日本',
+      '\u00c2\u0085',
+    ];
+    try {
+      await start(page);
+      for (const text of LINES) {
+        await answer(page, 'line', async () => {
+          await page.locator('#comando').evaluate((field, value) => { field.value = value; }, text);
+          await page.keyboard.press('Enter');
+        });
+      }
+      const pipe = (await playPipe([key(' '), key(' '), ...LINES.map(line)])).output.toString('utf8');
+      const echoes = (text) => text.split('\n').filter((shown) => shown.startsWith(PROMPT) && shown !== PROMPT);
+      assert.deepEqual(echoes(await page.evaluate(() => window.bosco.transcript())), echoes(pipe));
+    } finally {
+      await page.context().close();
+    }
+    assert.deepEqual(problems, []);
+  });
+});
+
+describe('a whole night of play', () => {
+  pageTest('the live region is told only what is new, and the story is laid out in blocks', DESKTOP, async (page) => {
+    await start(page);
+    // Every text added to the story, each once, in order; a text changed in
+    // place would be told again.
+    await page.evaluate(() => {
+      window.added = '';
+      const seen = new WeakSet();
+      const take = (node) => {
+        if (node.nodeType !== Node.TEXT_NODE) {
+          node.childNodes.forEach(take);
+        } else if (!seen.has(node)) {
+          seen.add(node);
+          window.added += node.data;
+        }
+      };
+      new MutationObserver((changes) => {
+        for (const change of changes) {
+          if (change.type === 'characterData') {
+            window.added += '<changed>';
+          }
+          change.addedNodes.forEach(take);
+        }
+      }).observe(document.getElementById('storia'), { childList: true, subtree: true, characterData: true });
+    });
+    const before = await page.evaluate(() => window.bosco.transcript());
+    for (let i = 0; i < 12; ++i) {
+      await command(page, i % 2 ? 'sud' : 'nord');
+    }
+    const [added, after] = await page.evaluate(() => [window.added, window.bosco.transcript()]);
+    assert.equal(added, after.slice(before.length));
+    const blocks = await page.locator('#storia > .blocco').count();
+    assert.ok(blocks >= 3, `${blocks} blocks`);
+  });
+
+  pageTest('a reload comes back to the same story at the same prompt, without its pauses', DESKTOP, async (page) => {
+    await start(page);
+    await command(page, 'nord');
+    await command(page, 'prendi il messaggio');
+    await command(page, 'fine');
+    await yesNo(page, 'n');
+    for (const step of walk(rooms, 2, ZOMBIE_GRAVEYARD)) {
+      await command(page, step);
+    }
+    // A death, with its pause of 3 units, and a new game.
+    await command(page, 'nord');
+    await pressKey(page, ' ');
+    await yesNo(page, 's');
+    await throughTitle(page);
+    await command(page, 'guarda');
+    await page.keyboard.type('inv');
+    const lines = await storyLines(page);
+    const started = Date.now();
+    await page.reload();
+    await waitFor(page, 'line');
+    assert.ok(Date.now() - started < 2500, `${Date.now() - started} ms`);
+    assert.deepEqual(await storyLines(page), lines);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'comando');
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await page.locator('#comando').inputValue(), 'guarda');
+
+    // A new game at the player's word; and a session of another version of
+    // the game is not played again, and the page says so.
+    await page.click('#nuova');
+    await waitFor(page, 'key');
+    assert.equal((await storyLines(page)).filter((shown) => shown.includes(TITLE)).length, 1);
+    await pressKey(page, ' ');
+    await page.evaluate(() => {
+      const kept = JSON.parse(sessionStorage.getItem('bosco/sessione'));
+      sessionStorage.setItem('bosco/sessione', JSON.stringify({ ...kept, game: 'another' }));
+    });
+    await page.reload();
+    await waitFor(page, 'key');
+    assert.match(await page.locator('#esito').textContent(), /nuova partita/);
+    assert.equal((await storyLines(page)).filter((shown) => shown.includes('Un rumore ti riscuote.')).length, 0);
+  });
+
+  pageTest('a pause of 3 units lasts 3 units of the game\'s own', DESKTOP, async (page) => {
+    await start(page);
+    for (const step of walk(rooms, 1, ZOMBIE_GRAVEYARD)) {
+      await command(page, step);
+    }
+    const unit = await pauseUnit(page);
+    const started = Date.now();
+    await answer(page, 'line', async () => {
+      await page.keyboard.type('nord');
+      await page.keyboard.press('Enter');
+    });
+    await waitFor(page, 'key');
+    const lasted = Date.now() - started;
+    assert.ok(lasted >= 3 * unit - 20 && lasted < 3 * unit + 1000, `${lasted} ms for 3 units of ${unit} ms`);
+  });
+});
+
 describe('saves that travel', () => {
   pageTest('a game saved before a reload is restored by RIPRENDI after it', DESKTOP, async (page) => {
     await start(page);
@@ -298,8 +514,9 @@ describe('saves that travel', () => {
     await command(page, 'prendi il messaggio');
     await command(page, 'salva');
     assert.deepEqual((await lastAnswer(page, 'salva')).slice(0, 3), ['', '', 'Sei ad un bivio.']);
+    await command(page, 'sud');
     await page.reload();
-    await throughTitle(page);
+    await waitFor(page, 'line');
     await command(page, 'riprendi');
     const restored = await lastAnswer(page, 'riprendi');
     assert.equal(restored[2], 'Sei ad un bivio.');
@@ -327,26 +544,35 @@ describe('saves that travel', () => {
     assert.deepEqual(saved.bytes, native.save);
   });
 
-  pageTest('a game saved by the terminal game goes on in the page; a bad file is refused as on disk', DESKTOP, async (page) => {
+  pageTest('a game saved by the terminal game goes on in the page; a file that is no save replaces nothing', DESKTOP, async (page) => {
     const native = await playPipe([key(' '), key(' '), line('nord'), line('prendi il messaggio'), line('salva')]);
+    const padded = (length) => Buffer.concat([native.save, Buffer.alloc(length - native.save.length, ' ')]);
     const UPLOADS = [
-      { name: 'the terminal game\'s save', bytes: native.save, restored: true },
-      { name: 'a damaged save', bytes: Buffer.from(native.save.toString('latin1').replace(/,/g, ';x'), 'latin1'), restored: false },
-      { name: 'a file far too long for a save', bytes: Buffer.alloc(200 * 1024, '0\r\n'), restored: false },
-      { name: 'the save followed by enough to pass the reader\'s bound', bytes: Buffer.concat([native.save, Buffer.alloc(64 * 1024, ' ')]), restored: false },
+      { name: 'the terminal game\'s save', bytes: native.save, taken: true },
+      // As long as the terminal game reads, and one byte longer.
+      { name: 'the save padded to 65,536 bytes', bytes: padded(65536), taken: true },
+      { name: 'the save padded to 65,537 bytes', bytes: padded(65537), taken: false },
+      { name: 'a damaged save', bytes: Buffer.from(native.save.toString('latin1').replace(/,/g, ';x'), 'latin1'), taken: false },
+      { name: 'a JPEG', bytes: Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0x00, 0x10, 0x4a, 0x46, 0x49, 0x46, 0x00, 0x01, 0xff, 0xd9]), taken: false },
+      { name: 'an HTML page', bytes: Buffer.from('<!doctype html><title>1, 2, 3</title><p>4 5 6</p>\n'), taken: false },
+      { name: 'an empty file', bytes: Buffer.alloc(0), taken: false },
+      { name: '10 MB of digits', bytes: Buffer.alloc(10 * 1024 * 1024, '1\r\n'), taken: false },
     ];
     await start(page);
-    for (const { name, bytes, restored } of UPLOADS) {
-      assert.match(await upload(page, bytes), /RIPRENDI/, name);
+    await command(page, 'salva');
+    for (const { name, bytes, taken } of UPLOADS) {
+      const said = await upload(page, bytes);
       await command(page, 'riprendi');
       const shown = await lastAnswer(page, 'riprendi');
-      if (restored) {
+      if (taken) {
+        assert.match(said, /RIPRENDI/, name);
         assert.equal(shown[2], 'Sei ad un bivio.', name);
         await command(page, 'inventario');
         assert.ok((await lastAnswer(page, 'inventario')).some((text) => text.includes('un messaggio accartocciato')), name);
-        await command(page, 'sud');
       } else {
-        assert.equal(shown[1], UNREADABLE, name);
+        // The save kept before stays, and RIPRENDI finds it.
+        assert.match(said, NOT_A_SAVE, name);
+        assert.equal(shown[2], 'Sei ad un bivio.', name);
       }
     }
   });
@@ -444,7 +670,7 @@ describe('loading, errors and the web app', () => {
     });
     await page.context().setOffline(true);
     await page.reload();
-    await throughTitle(page);
+    await waitFor(page, 'line');
     await command(page, 'nord');
     assert.equal((await lastAnswer(page, 'nord'))[2], 'Sei ad un bivio.');
     await page.context().setOffline(false);
@@ -475,6 +701,7 @@ describe('loading, errors and the web app', () => {
       await writeFile(index, (await readFile(index, 'utf8')).replace('<title>Fuga dal bosco</title>', '<title>Fuga dal bosco, di nuovo</title>'));
       const worker = path.join(copy, 'sw.js');
       await writeFile(worker, (await readFile(worker, 'utf8')).replace(/const VERSION = '[^']*'/, "const VERSION = 'bosco-nuova'"));
+      // The page in use stays the version it loaded, and says a new one is ready.
       await page.reload();
       await waitFor(page, 'key');
       await page.evaluate(async () => {
@@ -482,6 +709,8 @@ describe('loading, errors and the web app', () => {
           await new Promise((wait) => setTimeout(wait, 20));
         }
       });
+      assert.equal(await page.title(), 'Fuga dal bosco');
+      assert.match(await page.locator('#esito').textContent(), /nuova versione/);
       await kept();
       await page.context().setOffline(true);
       await page.reload();
