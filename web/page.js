@@ -262,7 +262,7 @@
     const column = side ? room - aside : room;
     const size = Math.min(MAX_SIZE, Math.floor((column / (COLUMNS * cell)) * 4) / 4);
     root.classList.toggle('affiancata', side);
-    root.classList.toggle('stretta', size < least);
+    root.classList.toggle('stretta', column < COLUMNS * cell * least);
     root.style.setProperty('--corpo', Math.max(size, least) + 'px');
     fitField();
     keepInView(null);
@@ -604,6 +604,9 @@
   // a control gives the keyboard back to the game. Selecting text to copy
   // it does neither.
   document.addEventListener('click', (event) => {
+    if (!event.target.closest('aside')) {
+      foldMenu();
+    }
     if (event.target.closest(CONTROL) || !document.getSelection().isCollapsed || !waiting) {
       return;
     }
@@ -747,8 +750,8 @@
     }
   }
 
-  const notLoaded = () => stop('Il gioco non è arrivato: la connessione si è interrotta mentre si caricava. ' +
-    'Controlla la rete e riprova.', true);
+  const notLoaded = () => stop('Il gioco non è arrivato: lo scaricamento si è interrotto o non è riuscito. ' +
+    'Controlla la connessione e riprova.', true);
 
   openPart();
   layout();

@@ -2,7 +2,7 @@
 // fresh profile of its own so any one of them runs alone.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { cp, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { cp, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -304,6 +304,89 @@ describe('the command line is the browser\'s own', () => {
     lines = await storyLines(page);
     assert.equal(lines.filter((shown) => shown.includes(TITLE)).length, 2);
     assert.equal(lines.filter((shown) => shown === 'Un attimo di pazienza...').length, 2);
+  });
+});
+
+describe('a page for a phone, and for any font', () => {
+  // The box of each element on show, for the sizes of the controls.
+  const boxes = (page, selector) => page.$$eval(selector, (elements) => elements
+    .filter((element) => element.getClientRects().length > 0)
+    .map((element) => {
+      const box = element.getBoundingClientRect();
+      return { name: element.id || element.textContent.trim(), width: box.width, height: box.height, top: box.top, bottom: box.bottom };
+    }));
+  const bigEnough = (shown, where) => {
+    assert.ok(shown.length > 0, where);
+    for (const box of shown) {
+      assert.ok(box.width >= 44 && box.height >= 44, `${where}: ${JSON.stringify(box)}`);
+    }
+  };
+
+  pageTest('controls a finger can hit, a hint to tap, and the menu and the help at hand', PHONE, async (page) => {
+    await page.goto(site.url);
+    await waitFor(page, 'key');
+    assert.equal(await page.evaluate(() => getComputedStyle(document.documentElement).webkitTapHighlightColor), 'rgba(0, 0, 0, 0)');
+    assert.equal(await page.locator('#tocca').isVisible(), true);
+    await page.screenshot({ path: path.join(SHOTS, 'screenshot-phone-key.png') });
+    await answer(page, 'key', () => page.tap('#tocca'));
+    await answer(page, 'key', () => page.tap('#gioco'));
+    assert.equal(await page.locator('#tocca').isVisible(), false);
+    for (const typed of ['nord', 'prendi il messaggio', 'inventario', 'sud', 'guarda']) {
+      await command(page, typed);
+    }
+    bigEnough(await boxes(page, '#comando, aside button'), 'at the command line');
+    // Far down the story, the menu is in view, and so is what it holds.
+    assert.ok(await page.evaluate(() => window.scrollY) > 0);
+    await page.tap('#menu');
+    const height = PHONE.viewport.height;
+    const controls = await boxes(page, 'aside button, aside summary');
+    bigEnough(controls, 'in the menu');
+    assert.deepEqual(controls.map((box) => box.name),
+      ['menu', 'scarica', 'carica', 'trascrizione', 'nuova', 'Come si gioca']);
+    for (const box of controls) {
+      assert.ok(box.top >= 0 && box.bottom <= height, JSON.stringify(box));
+    }
+    await page.tap('summary');
+    const help = await page.locator('details').innerText();
+    for (const word of ['un comando per riga', 'PRENDI PALA', 'SALVA', 'RIPRENDI', 'S e N']) {
+      assert.ok(help.includes(word), word);
+    }
+    await page.screenshot({ path: path.join(SHOTS, 'screenshot-phone-menu.png') });
+    // A tap on the story folds the menu again.
+    await page.touchscreen.tap(20, height - 15);
+    assert.equal(await page.locator('#scarica').isVisible(), false);
+    await command(page, 'fine');
+    bigEnough(await boxes(page, '#risposte button'), 'at a question');
+  });
+
+  test('with a minimum font size of 24, a larger default and wide characters, nothing goes sideways', async () => {
+    const profile = await mkdtemp(path.join(tmpdir(), 'bosco-profile-'));
+    await mkdir(path.join(profile, 'Default'));
+    await writeFile(path.join(profile, 'Default', 'Preferences'),
+      JSON.stringify({ webkit: { webprefs: { minimum_font_size: 24, default_font_size: 20 } } }));
+    const context = await launchBrowser(profile, DESKTOP);
+    try {
+      const page = await context.newPage();
+      await start(page);
+      assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('gioco')).fontSize), '24px');
+      await command(page, '日本語😀\t'.repeat(12));
+      for (const width of [1920, 1600, 1280, 820, 390]) {
+        await page.setViewportSize({ width, height: 800 });
+        await page.waitForTimeout(50);
+        const shown = await page.evaluate(() => ({
+          scroll: document.documentElement.scrollWidth,
+          width: document.documentElement.clientWidth,
+          side: document.documentElement.classList.contains('affiancata'),
+          game: document.getElementById('gioco').getBoundingClientRect().right,
+          aside: document.querySelector('aside').getBoundingClientRect().left,
+        }));
+        assert.ok(shown.scroll <= shown.width, `${width}: ${JSON.stringify(shown)}`);
+        assert.ok(!shown.side || shown.game <= shown.aside, `${width}: ${JSON.stringify(shown)}`);
+      }
+    } finally {
+      await context.close();
+      await rm(profile, { recursive: true, force: true });
+    }
   });
 });
 
@@ -648,6 +731,51 @@ describe('loading, errors and the web app', () => {
     assert.deepEqual(problems, []);
   });
 
+  // The game's code cut off by the network going away while it comes, or
+  // refused by the server: the page says so, and its button tries again.
+  const FAILED_DOWNLOADS = {
+    'the network lost during the download': async (page, route) => {
+      // Once the page's scripts have come and wait for the game's code.
+      await page.waitForFunction(() => window.bosco);
+      await page.context().setOffline(true);
+      return async () => {
+        await page.context().setOffline(false);
+        await route.continue().catch(() => {});
+      };
+    },
+    'an error from the server': async (page, route) => {
+      await route.fulfill({ status: 503, body: 'busy' });
+      return async () => {};
+    },
+  };
+  for (const [failure, fail] of Object.entries(FAILED_DOWNLOADS)) {
+    test(`${failure}: the page says the game did not come, and tries again`, async () => {
+      const problems = [];
+      const page = await openPage(browser, site, problems);
+      let failing = true;
+      let restore = async () => {};
+      await page.route('**/bosco.wasm', async (route) => {
+        if (failing) {
+          failing = false;
+          restore = await fail(page, route);
+        } else {
+          await route.continue();
+        }
+      });
+      try {
+        await page.goto(site.url);
+        await page.waitForFunction(() => document.querySelector('#storia .avviso')?.textContent.includes('non è arrivato'));
+        await restore();
+        await page.click('#storia .avviso button');
+        await waitFor(page, 'key');
+      } finally {
+        await page.context().close();
+      }
+      // What failed on purpose, and the icon asked for while the network was away.
+      assert.deepEqual(problems.filter((problem) => !/bosco\.(wasm|svg)|503|ERR_INTERNET_DISCONNECTED/.test(problem)), []);
+    });
+  }
+
   pageTest('without WebAssembly the page says so', DESKTOP, async (page) => {
     await page.addInitScript(() => { delete window.WebAssembly; });
     await page.goto(site.url);
@@ -762,6 +890,39 @@ describe('reading aids', () => {
     await yesNo(page, 'n');
     await page.setViewportSize(PHONE.viewport);
     await noViolations(page, 'in a narrow window');
+  });
+
+  pageTest('the focus is seen, controls have edges in forced colours, and what a control said is cleared', DESKTOP, async (page) => {
+    const luminance = (rgb) => {
+      const [r, g, b] = rgb.match(/\d+/g).slice(0, 3).map((c) => {
+        const v = Number(c) / 255;
+        return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const ring = () => page.evaluate(() => {
+      const style = getComputedStyle(document.activeElement);
+      return { width: parseFloat(style.outlineWidth), style: style.outlineStyle, color: style.outlineColor, behind: getComputedStyle(document.documentElement).backgroundColor };
+    });
+    await start(page);
+    for (const press of [null, 'Tab']) {
+      if (press) {
+        await page.keyboard.press(press);
+      }
+      const shown = await ring();
+      const [light, dark] = [luminance(shown.color), luminance(shown.behind)].sort((a, b) => b - a);
+      assert.ok(shown.width >= 2 && shown.style !== 'none', JSON.stringify(shown));
+      assert.ok((light + 0.05) / (dark + 0.05) >= 3, JSON.stringify(shown));
+    }
+    await page.keyboard.press('Enter');
+    assert.notEqual(await page.locator('#esito').textContent(), '');
+    await command(page, 'guarda');
+    assert.equal(await page.locator('#esito').textContent(), '');
+    await page.emulateMedia({ forcedColors: 'active' });
+    const edges = await page.$$eval('aside button', (buttons) => buttons
+      .filter((button) => button.getClientRects().length > 0)
+      .map((button) => getComputedStyle(button).borderTopStyle + ' ' + getComputedStyle(button).borderTopWidth));
+    assert.ok(edges.length > 0 && edges.every((edge) => edge.startsWith('solid') && !edge.endsWith(' 0px')), edges.join());
   });
 
   pageTest('every control is reached by the keyboard, and works from it', DESKTOP, async (page) => {
