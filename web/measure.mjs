@@ -1,5 +1,6 @@
 // The web edition's figures against their targets, in Chromium, the site
-// served by the server of `make serve`: on a link throttled to 1.6 Mbit/s
+// served by the server of `make serve` (brotli where the browser takes it,
+// as Chromium does): on a link throttled to 1.6 Mbit/s
 // with 150 ms of latency, the site's size once compressed, the first words
 // and the title after navigation, the answer to a command, and a pause of 3
 // units; then, on the machine's own speed, a long game (LONG_GAME commands,
@@ -13,6 +14,7 @@ import {
   DESKTOP, PAUSE_PROMPT, SITE, TITLE,
   answer, command, launchBrowser, openPage, pauseUnit, serveSite, throughTitle, waitFor, walk, worldRooms,
 } from './driver.mjs';
+import { brotli } from './serve.mjs';
 
 const RUNS = 5;
 // From the first room and back to it.
@@ -36,11 +38,12 @@ function report(name, value, unit, target, ok) {
 // --- Size: the bytes the server sends, compressed as it compresses them ----
 
 let size = 0;
-console.log('file                   bytes   gzipped');
+console.log('file                   bytes   gzipped    brotli');
 for (const name of (await readdir(SITE)).sort()) {
   const plain = await readFile(path.join(SITE, name));
   const gzipped = gzipSync(plain, { level: 9 }).length;
-  console.log(`${name.padEnd(20)} ${String(plain.length).padStart(7)} ${String(gzipped).padStart(9)}`);
+  const width = (value, room) => String(value).padStart(room);
+  console.log(`${name.padEnd(20)} ${width(plain.length, 7)} ${width(gzipped, 9)} ${width(brotli(plain).length, 9)}`);
   size += gzipped;
 }
 report('the whole site, gzipped', (size / 1024).toFixed(1), 'KiB', '100 KiB', size <= TARGETS.size);
@@ -52,7 +55,7 @@ report('the whole site, gzipped', (size / 1024).toFixed(1), 'KiB', '100 KiB', si
 // every Enter and every typed character at the command line, the work it
 // costs the page: from the start of its handling to the end of the layout
 // that shows what it did (the game's answer, or the character in the field).
-function noteTimes(title) {
+function noteTimes({ title, arrivals }) {
   const marks = { answers: [], keys: [], arrivals: [] };
   window.marks = marks;
   const drawn = (record) => requestAnimationFrame(() => record(performance.now()));
@@ -61,6 +64,9 @@ function noteTimes(title) {
     return performance.now() - start;
   };
   new MutationObserver((changes) => {
+    if (!arrivals) {
+      return;
+    }
     const story = document.getElementById('storia');
     for (const change of changes) {
       for (const node of change.addedNodes) {
@@ -114,8 +120,11 @@ async function typed(page, from, count) {
     await command(page, ROUND[i % ROUND.length]);
   }
   await page.waitForTimeout(100);
-  const marks = await page.evaluate(() => window.marks);
-  return { answer: median(marks.answers.slice(before.answers)), keystroke: median(marks.keys.slice(before.keys)) };
+  const marks = await page.evaluate((from) => ({
+    answers: window.marks.answers.slice(from.answers),
+    keys: window.marks.keys.slice(from.keys),
+  }), before);
+  return { answer: median(marks.answers), keystroke: median(marks.keys) };
 }
 
 try {
@@ -125,7 +134,7 @@ try {
     await cdp.send('Network.enable');
     await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
     await cdp.send('Network.emulateNetworkConditions', LINK);
-    await page.addInitScript(noteTimes, TITLE);
+    await page.addInitScript(noteTimes, { title: TITLE, arrivals: true });
     await page.goto(site.url);
     await waitFor(page, 'key', 20000);
     await page.waitForFunction(() => typeof window.marks.title === 'number');
@@ -163,7 +172,7 @@ try {
   // commands between the timed ones are handed to the page as fast as it
   // takes them, each with its Enter, each answered and laid out.
   const page = await openPage(browser, site, problems, DESKTOP);
-  await page.addInitScript(noteTimes, TITLE);
+  await page.addInitScript(noteTimes, { title: TITLE, arrivals: false });
   await page.goto(site.url);
   await throughTitle(page);
   const start = await typed(page, 0, TIMED);

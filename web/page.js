@@ -35,6 +35,7 @@
   // A finished stretch of the story becomes a block of its own, laid out
   // once, when the open part holds this many lines.
   const BLOCK_LINES = 24;
+  const CHAPTER_BLOCKS = 40;
 
   const root = document.documentElement;
   const game = document.getElementById('gioco');
@@ -44,6 +45,7 @@
   const outcome = document.getElementById('esito');
   const filler = document.getElementById('fondo');
   const menu = document.getElementById('menu');
+  const hint = document.getElementById('tocca');
 
   // The keyboard back to the game: to the command field when the game waits
   // for a line, with what was typed there kept and the caret after it;
@@ -160,17 +162,35 @@
   function keepSession(event) {
     if (!replaying()) {
       session.push(event);
-      storeSession();
+      storeSoon();
+    }
+  }
+
+  // The session is written out a moment after it grows, and at once when
+  // the page is hidden or left: written at every answer, its cost would grow
+  // with the game.
+  let storing = 0;
+  function storeSoon() {
+    if (!storing) {
+      storing = setTimeout(storeSession, 1000);
     }
   }
 
   function storeSession() {
+    clearTimeout(storing);
+    storing = 0;
     try {
       storage('sessionStorage')?.setItem(SESSION, JSON.stringify({ game: GAME_VERSION, events: session }));
     } catch {
       // not kept: a reload starts afresh
     }
   }
+  window.addEventListener('pagehide', storeSession);
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') {
+      storeSession();
+    }
+  });
 
   function storedSession() {
     try {
@@ -264,21 +284,39 @@
     root.classList.toggle('affiancata', side);
     root.classList.toggle('stretta', column < COLUMNS * cell * least);
     root.style.setProperty('--corpo', Math.max(size, least) + 'px');
-    fitField();
+    placeControls();
     keepInView(null);
   }
 
-  // The text field takes the rest of the prompt's line, or a line of its own
-  // when too little is left of it.
-  function fitField() {
-    if (field.hidden || replaying()) {
+  // The control the game waits on (the text field, or the Sì and No
+  // buttons) stands at the end of the story's last line, or on a line of its
+  // own below it when too little is left of that one. It stands outside the
+  // story, so the story's blocks are laid out on their own, and it never
+  // moves in the page, so the field keeps the focus from one command to the
+  // next.
+  function placeControls() {
+    const control = !field.hidden ? field : !answers.hidden ? answers : null;
+    if (!control || replaying()) {
+      game.style.paddingBottom = '';
       return;
     }
-    field.style.width = '0';
     const box = game.getBoundingClientRect();
-    const left = field.getBoundingClientRect().left;
-    const width = box.right - left - 1;
-    field.style.width = width >= 8 * cell * MIN_SIZE ? width + 'px' : '100%';
+    const end = marker.getBoundingClientRect();
+    const line = end.height || parseFloat(getComputedStyle(game).lineHeight);
+    let left = end.left - box.left;
+    let top = end.top - box.top;
+    const least = control === field ? 8 * cell * parseFloat(getComputedStyle(game).fontSize) : answers.scrollWidth;
+    if (box.width - left < least) {
+      left = 0;
+      top += line;
+    }
+    control.style.left = left + 'px';
+    control.style.top = top + 'px';
+    if (control === field) {
+      field.style.width = box.width - left + 'px';
+    }
+    const below = top + control.offsetHeight - story.offsetHeight;
+    game.style.paddingBottom = below > 0 ? below + 'px' : '';
   }
 
   // --- The story -------------------------------------------------------------
@@ -288,10 +326,10 @@
   // Where the screen on show began.
   let screenStart = null;
 
-  // The story is sealed blocks, each laid out once, then the open part,
-  // which shares its lines with the command field. A block ends on a line
+  // The story is blocks: the finished ones, each laid out once, then the
+  // open one, which the game's text goes on filling. A block ends on a line
   // of text that a blank line follows: the block's end is that line's end,
-  // so the lines read, and are copied, as the pipe prints them. Nothing
+  // so the lines read, and are copied, as the pipe prints them. No text
   // already in the story ever moves, so the live region announces only
   // what is new.
   let open = null;
@@ -302,8 +340,26 @@
   let lastEnd = null;
   let previous = '';
 
+  // The end of the story's text, where the waiting control goes: an empty
+  // mark, which the live region has nothing to announce of.
+  const marker = document.createElement('span');
+
+  // The blocks are kept in chapters of a few dozen, so that a change to the
+  // open one lays out its chapter and the list of chapters, never every
+  // block of a long night.
+  let chapter = null;
+  let chapterBlocks = 0;
+
   function openPart() {
-    open = story.appendChild(document.createElement('span'));
+    if (!chapter || chapterBlocks === CHAPTER_BLOCKS) {
+      chapter = story.appendChild(document.createElement('div'));
+      chapter.className = 'capitolo';
+      chapterBlocks = 0;
+    }
+    open = chapter.appendChild(document.createElement('span'));
+    open.className = 'blocco';
+    ++chapterBlocks;
+    open.appendChild(marker);
     openLines = 0;
   }
 
@@ -314,7 +370,7 @@
   function endLine() {
     const end = document.createElement('span');
     end.textContent = '\n';
-    open.appendChild(end);
+    open.insertBefore(end, marker);
     lastEnd = current !== '' ? end : null;
     previous = current;
     current = '';
@@ -337,12 +393,12 @@
         spaces.className = 'rientro';
         spaces.textContent = indent[0];
         line.append(spaces, piece.slice(indent[0].length));
-        open.appendChild(line);
+        open.insertBefore(line, marker);
         current = piece;
         return;
       }
     }
-    open.appendChild(document.createTextNode(piece));
+    open.insertBefore(document.createTextNode(piece), marker);
     current += piece;
   }
 
@@ -357,7 +413,6 @@
           // that line's end, which the block's own end now stands for.
           lastEnd.remove();
           lastEnd = null;
-          open.className = 'blocco';
           openPart();
         }
         endLine();
@@ -366,10 +421,10 @@
         wrap.className = 'a-capo';
         wrap.setAttribute('aria-hidden', 'true');
         wrap.textContent = '\n';
-        open.appendChild(wrap);
+        open.insertBefore(wrap, marker);
         ++openLines;
       } else if (piece === CLEAR) {
-        cleared = open.appendChild(document.createElement('span'));
+        cleared = open.insertBefore(document.createElement('span'), marker);
         cleared.className = 'schermo';
         lastEnd = null;
       } else if (piece !== '') {
@@ -438,18 +493,22 @@
     return new Promise((resolve) => {
       waiting = { awaited, resolve };
       ++waits;
-      root.classList.toggle('tasto', awaited === 'key');
+      // Marked on the few elements it changes: a class on the whole page
+      // would restyle every line of a long story at each key prompt.
+      open.classList.toggle('tasto', awaited === 'key');
+      hint.classList.toggle('tasto', awaited === 'key');
       if (awaited === 'line') {
         field.hidden = false;
         field.classList.remove('fermo');
         recalled = history.length;
-        fitField();
+        placeControls();
         backToGame();
         playPasted();
       } else {
         field.hidden = true;
         field.value = '';
         answers.hidden = awaited !== 'yes-no';
+        placeControls();
         backToGame();
       }
       keepInView(null);
@@ -461,7 +520,8 @@
     const { awaited, resolve } = waiting;
     waiting = null;
     answers.hidden = true;
-    root.classList.remove('tasto');
+    open.classList.remove('tasto');
+    hint.classList.remove('tasto');
     if (awaited === 'line') {
       // The field stays, and keeps the focus, until the next wait says
       // whether a line is wanted again; meanwhile it shows nothing.
@@ -679,6 +739,7 @@
   });
 
   document.getElementById('nuova').addEventListener('click', () => {
+    session = [];
     forgetSession();
     location.reload();
   });

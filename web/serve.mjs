@@ -37,6 +37,7 @@ const SECURITY = {
   'Referrer-Policy': 'no-referrer',
 };
 const PRELOAD = '<bosco.wasm>; rel=preload; as=fetch; type="application/wasm"; crossorigin';
+// How long a connection may stay without a request, or a request unfinished.
 const IDLE_MS = 10000;
 
 export function brotli(bytes) {
@@ -135,11 +136,11 @@ function handler(root, names) {
 
 // Serves `root` on host:port (port 0: any free one); resolves to the server
 // and the site's address once it listens, rejects with the listen error.
-export function serve({ root, host = DEFAULT_HOST, port = DEFAULT_PORT }) {
+export function serve({ root, host = DEFAULT_HOST, port = DEFAULT_PORT, idle = IDLE_MS }) {
   let names = new Set();
-  const server = createServer({ requestTimeout: IDLE_MS, headersTimeout: IDLE_MS, keepAliveTimeout: 5000 },
+  const server = createServer({ requestTimeout: idle, headersTimeout: idle, keepAliveTimeout: Math.min(idle, 5000) },
     handler(path.resolve(root), () => names));
-  server.setTimeout(IDLE_MS, (socket) => socket.destroy());
+  server.setTimeout(idle, (socket) => socket.destroy());
   server.once('listening', () => { names = hostNames(host, server.address().port); });
   return new Promise((resolve, reject) => {
     server.once('error', reject);

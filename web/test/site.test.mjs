@@ -3,7 +3,9 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cp, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import http from 'node:http';
 import { createRequire } from 'node:module';
+import net from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -12,6 +14,7 @@ import {
   answer, answerTo, command, key, launchBrowser, line, openPage, play, playPipe, pressKey, reply,
   pauseUnit, roomLine, serveSite, storyLines, throughTitle, waitFor, walk, worldRooms, yesNo,
 } from '../driver.mjs';
+import { serve } from '../serve.mjs';
 
 const SHOTS = path.join(ROOT, 'build-web');
 const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
@@ -117,7 +120,7 @@ describe('the story is the page\'s own text', () => {
     assert.deepEqual(await storyLines(page), expected.split('\n'));
     assert.ok(expected.split('\n').length > 120);
     // The finished part of the story is laid out in blocks of its own.
-    assert.ok(await page.locator('#storia > .blocco').count() >= 3);
+    assert.ok(await page.locator('#storia .blocco').count() >= 3);
 
     // The wide window shows the console's 80 columns; the transcript is
     // the whole session as the pipe prints it, in UTF-8.
@@ -527,7 +530,7 @@ describe('a whole night of play', () => {
     }
     const [added, after] = await page.evaluate(() => [window.added, window.bosco.transcript()]);
     assert.equal(added, after.slice(before.length));
-    const blocks = await page.locator('#storia > .blocco').count();
+    const blocks = await page.locator('#storia .blocco').count();
     assert.ok(blocks >= 3, `${blocks} blocks`);
   });
 
@@ -563,7 +566,8 @@ describe('a whole night of play', () => {
     await waitFor(page, 'key');
     assert.equal((await storyLines(page)).filter((shown) => shown.includes(TITLE)).length, 1);
     await pressKey(page, ' ');
-    await page.evaluate(() => {
+    // As the next page starts, the session kept is one of another game.
+    await page.addInitScript(() => {
       const kept = JSON.parse(sessionStorage.getItem('bosco/sessione'));
       sessionStorage.setItem('bosco/sessione', JSON.stringify({ ...kept, game: 'another' }));
     });
@@ -850,6 +854,31 @@ describe('loading, errors and the web app', () => {
       await rm(copy, { recursive: true, force: true });
     }
     assert.deepEqual(problems, []);
+  });
+
+  test('the server sends its safety headers, answers only its own names, and closes idle connections', async () => {
+    const own = await serve({ root: SITE, port: 0, idle: 300 });
+    const port = own.server.address().port;
+    const ask = (host) => new Promise((resolve, reject) => {
+      http.get({ host: '127.0.0.1', port, path: '/', headers: { host } }, (response) => {
+        response.resume();
+        resolve(response);
+      }).on('error', reject);
+    });
+    try {
+      for (const [host, status] of [[`127.0.0.1:${port}`, 200], [`localhost:${port}`, 200], [`bosco.example:${port}`, 421], ['127.0.0.1', 421]]) {
+        const response = await ask(host);
+        assert.equal(response.statusCode, status, host);
+        assert.match(response.headers['content-security-policy'], /frame-ancestors 'none'/, host);
+        assert.equal(response.headers['x-content-type-options'], 'nosniff', host);
+        assert.equal(response.headers['referrer-policy'], 'no-referrer', host);
+      }
+      const started = Date.now();
+      await new Promise((resolve, reject) => net.connect(port, '127.0.0.1').on('close', resolve).on('error', reject));
+      assert.ok(Date.now() - started < 3000, `${Date.now() - started} ms`);
+    } finally {
+      own.server.close();
+    }
   });
 
   test('the manifest makes the game an app a phone can put on its home screen', async () => {
