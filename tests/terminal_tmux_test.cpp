@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <regex>
 #include <set>
@@ -56,12 +55,13 @@ protected:
         if (std::system("command -v tmux >/dev/null 2>&1") != 0) {
             GTEST_SKIP() << "tmux is not installed";
         }
-        const auto id = std::to_string(getpid()) + "-" +
-                        testing::UnitTest::GetInstance()->current_test_info()->name();
-        socket_ = "bosco-test-" + std::to_string(std::hash<std::string>{}(id));
-        // The server, and every game it starts, plays in the private directory.
-        private_.emplace(socket_);
+        // The server, its socket and every game it starts live in the private
+        // directory, and go with it. Its commands are run by /bin/sh, not by
+        // the account's login shell, which may be nologin.
+        private_.emplace("tmux");
         directory_ = private_->path();
+        socket_ = (directory_ / "socket").string();
+        std::ofstream(directory_ / "tmux.conf") << "set-option -g default-shell /bin/sh\n";
     }
 
     void TearDown() override {
@@ -72,7 +72,8 @@ protected:
     }
 
     std::string tmux(const std::string& arguments) {
-        return run("tmux -f /dev/null -L " + socket_ + " " + arguments);
+        return run("tmux -f '" + (directory_ / "tmux.conf").string() + "' -S '" + socket_ + "' " +
+                   arguments);
     }
 
     template <typename Condition> bool waitFor(Condition condition, int seconds = 5) {
@@ -446,7 +447,8 @@ TEST_P(SignalAtThePrompt, EndsTheGameWithThatSignalAndTheTerminalAsItWas) {
     for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
         names.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(names, (std::set<std::string>{"after", "before", "pid", "run.sh", "status"}));
+    EXPECT_EQ(names, (std::set<std::string>{"after", "before", "pid", "run.sh", "socket", "status",
+                                            "tmux.conf"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
