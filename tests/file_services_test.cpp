@@ -522,6 +522,13 @@ std::string saveAs(Person saver, const fs::path& directory) {
     int out[2];
     EXPECT_EQ(::pipe(out), 0);
     const pid_t child = ::fork();
+    if (child < 0) {
+        // Waiting for any child instead would take another's end for a save.
+        ADD_FAILURE() << "no process for the saver: " << std::strerror(errno);
+        ::close(out[0]);
+        ::close(out[1]);
+        return {};
+    }
     if (child == 0) {
         ::close(out[0]);
         if (::setgroups(saver.otherGroups.size(), saver.otherGroups.data()) != 0 ||
