@@ -304,8 +304,8 @@ public:
     struct Start {
         std::vector<std::string> arguments;
         fs::path directory = fs::current_path();
-        // Set (or, when empty, removed) in the environment it inherits.
-        std::vector<std::pair<std::string, std::string>> environment = {};
+        // Set (or, when nothing, removed) in the environment it inherits.
+        std::vector<std::pair<std::string, std::optional<std::string>>> environment = {};
         // Done in the game's process just before it starts.
         std::function<void()> prepare = {};
     };
@@ -329,10 +329,10 @@ public:
                 ::close(fd);
             }
             for (const auto& [name, value] : start.environment) {
-                if (value.empty()) {
-                    ::unsetenv(name.c_str());
+                if (value) {
+                    ::setenv(name.c_str(), value->c_str(), 1);
                 } else {
-                    ::setenv(name.c_str(), value.c_str(), 1);
+                    ::unsetenv(name.c_str());
                 }
             }
             // It starts with every signal as a shell would leave it.
@@ -487,6 +487,14 @@ TEST_P(CommandLine, DoesWhatItSaysOrSaysWhyNot) {
              {"-C CARTELLA", "--directory=CARTELLA", "--data-directory", "--help", "--version"}) {
             EXPECT_NE(game.out.find(option), std::string::npos) << option;
         }
+        {
+            // The data directory's entry, up to the next option, says where
+            // that folder is.
+            const auto entry = game.out.find("--data-directory");
+            const auto text = game.out.substr(entry, game.out.find("--help", entry) - entry);
+            EXPECT_NE(text.find("$XDG_DATA_HOME/bosco"), std::string::npos) << text;
+            EXPECT_NE(text.find("~/.local/share/bosco"), std::string::npos) << text;
+        }
         break;
     case Shows::VERSION:
         EXPECT_EQ(game.out, "bosco " BOSCO_VERSION "\nLicenza MIT\n");
@@ -538,6 +546,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "bosco: opzione sconosciuta: --bogus" + SEE_HELP},
         CommandLineCase{
             "StrayArgument", {"a"}, 2, Shows::NOTHING, "bosco: argomento inatteso: a" + SEE_HELP},
+        CommandLineCase{
+            "ALoneDash", {"-"}, 2, Shows::NOTHING, "bosco: argomento inatteso: -" + SEE_HELP},
         CommandLineCase{"StrayArgumentAfterTheOptions",
                         {"--", "-C"},
                         2,
@@ -564,6 +574,24 @@ INSTANTIATE_TEST_SUITE_P(
                         Shows::NOTHING,
                         "bosco: non posso giocare in file: non è una cartella\n"}),
     [](const auto& info) { return info.param.name; });
+
+// The usage and the version are all that --help and --version do: when they
+// cannot be written, the program says so with its status.
+TEST(Binary, HelpOrVersionThatCannotBeWrittenFails) {
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    const bosco::PrivateDirectory directory("full-output");
+    for (const char* option : {"--help", "--version"}) {
+        RunningGame game({{option}, directory.path(), {}, [] {
+                              const int full = ::open("/dev/full", O_WRONLY);
+                              if (full >= 0) {
+                                  ::dup2(full, STDOUT_FILENO);
+                              }
+                          }});
+        EXPECT_NE(game.finish(), 0) << option;
+    }
+}
 
 mode_t modeOf(const fs::path& path) {
     struct stat info {};
@@ -594,7 +622,7 @@ TEST(DesktopEntry, SavesInThePlayersDataDirectoryWhereverItStarts) {
     const bool rootHadASave = fs::exists("/VARNO.SIT");
     RunningGame game({{command.begin() + 1, command.end()},
                       "/",
-                      {{"HOME", home.path().string()}, {"XDG_DATA_HOME", ""}}});
+                      {{"HOME", home.path().string()}, {"XDG_DATA_HOME", std::nullopt}}});
     game.type(SAVE_AND_QUIT);
     EXPECT_EQ(game.finish(), 0);
     EXPECT_EQ(game.err, "");
@@ -630,15 +658,15 @@ TEST_P(DataDirectory, IsTheAbsoluteXdgDataHomeOrTheOneInHome) {
     fs::create_directories("home");
     fs::create_directories("kept/bosco");
     fs::permissions("kept/bosco", fs::perms(0755));
-    std::string xdg;
-    if (c.xdgDataHome) {
-        xdg = c.xdgDataHome->starts_with("/") ? (directory.path().string() + *c.xdgDataHome)
-                                              : *c.xdgDataHome;
+    auto xdg = c.xdgDataHome;
+    if (xdg && xdg->starts_with("/")) {
+        xdg->insert(0, directory.path().string());
     }
-    RunningGame game({{"--data-directory"},
-                      directory.path(),
-                      {{"HOME", c.homeSet ? (directory.path() / "home").string() : ""},
-                       {"XDG_DATA_HOME", xdg}}});
+    RunningGame game(
+        {{"--data-directory"},
+         directory.path(),
+         {{"HOME", c.homeSet ? std::optional((directory.path() / "home").string()) : std::nullopt},
+          {"XDG_DATA_HOME", xdg}}});
     game.type(SAVE_AND_QUIT);
     EXPECT_EQ(game.finish(), c.status);
     EXPECT_EQ(game.err, c.err);
@@ -655,6 +683,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DataCase{"AlreadyThere", "/kept", true, 0, "kept/bosco"},
                     DataCase{"ARelativeXdgDataHomeIsIgnored", "xdg", true, 0,
                              "home/.local/share/bosco"},
+                    DataCase{"AnEmptyXdgDataHomeIsIgnored", "", true, 0, "home/.local/share/bosco"},
                     DataCase{"NoHome", std::nullopt, false, 2, "",
                              "bosco: non so dove tenere i dati del gioco: né XDG_DATA_HOME né "
                              "HOME indicano una cartella\n"}),

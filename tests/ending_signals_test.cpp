@@ -69,6 +69,11 @@ protected:
         EXPECT_EQ(::pipe(held), 0);
         EXPECT_EQ(::pipe(go), 0);
         const pid_t child = ::fork();
+        if (child < 0) {
+            // A kill of pid -1 would reach every process the suite may signal.
+            ADD_FAILURE() << "no process for the game: " << std::strerror(errno);
+            return -1;
+        }
         if (child == 0) {
             // A crash signal leaves no core behind in the private directory.
             const rlimit noCore{0, 0};

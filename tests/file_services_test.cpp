@@ -470,6 +470,7 @@ TEST_F(FileServicesTest, ARestoreLeavesTheWriterOfAFifoWaiting) {
 // suite's own user, and there is no other.
 constexpr uid_t PLAYER_ID = 4242;
 constexpr uid_t NEIGHBOUR_ID = 4343;
+constexpr gid_t PLAYERS_OTHER_GROUP = 4244;
 
 bool runByRoot() {
     return ::geteuid() == 0;
@@ -478,10 +479,20 @@ bool runByRoot() {
 struct Person {
     uid_t uid;
     gid_t gid;
+    std::vector<gid_t> otherGroups = {}; // the person's groups beside its own
 };
 
+std::vector<gid_t> otherGroupsOfTheSuite() {
+    std::vector<gid_t> groups(static_cast<std::size_t>(::getgroups(0, nullptr)));
+    groups.resize(static_cast<std::size_t>(
+        std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+    std::erase(groups, ::getegid());
+    return groups;
+}
+
 Person player() {
-    return runByRoot() ? Person{PLAYER_ID, PLAYER_ID} : Person{::geteuid(), ::getegid()};
+    return runByRoot() ? Person{PLAYER_ID, PLAYER_ID, {PLAYERS_OTHER_GROUP}}
+                       : Person{::geteuid(), ::getegid(), otherGroupsOfTheSuite()};
 }
 const Person NEIGHBOUR{NEIGHBOUR_ID, NEIGHBOUR_ID};
 const Person ROOT{0, 0};
@@ -511,9 +522,17 @@ std::string saveAs(Person saver, const fs::path& directory) {
     int out[2];
     EXPECT_EQ(::pipe(out), 0);
     const pid_t child = ::fork();
+    if (child < 0) {
+        // Waiting for any child instead would take another's end for a save.
+        ADD_FAILURE() << "no process for the saver: " << std::strerror(errno);
+        ::close(out[0]);
+        ::close(out[1]);
+        return {};
+    }
     if (child == 0) {
         ::close(out[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(saver.gid) != 0 || ::setuid(saver.uid) != 0 ||
+        if (::setgroups(saver.otherGroups.size(), saver.otherGroups.data()) != 0 ||
+            ::setgid(saver.gid) != 0 || ::setuid(saver.uid) != 0 ||
             ::chdir(directory.c_str()) != 0) {
             ::_exit(100);
         }
@@ -748,6 +767,15 @@ INSTANTIATE_TEST_SUITE_P(
                        return DONE;
                    },
                    "", true, ""},
+        TargetCase{"ThePlayersSaveInAnotherOfThePlayersGroups", Saver::NOT_ROOT, false,
+                   [](Person p) {
+                       if (p.otherGroups.empty()) {
+                           return std::string("the player is in one group only");
+                       }
+                       fileOf(SAVE, {p.uid, p.otherGroups.front()}, 0664);
+                       return DONE;
+                   },
+                   "", false, SAVE},
         TargetCase{"AReadOnlyFileSavedOverByRoot", Saver::ROOT, false,
                    [](Person p) {
                        fileOf(SAVE, p, 0444);
