@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -43,6 +44,11 @@ int heldNote = -1;
 int goOn = -1;
 
 int holdTheSync(int fd) {
+    // The new text's sync, not the directory's after it.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return ::fsync(fd);
+    }
     char byte = 'h';
     if (::write(heldNote, &byte, 1) != 1 || ::read(goOn, &byte, 1) != 1) {
         return -1;

@@ -20,4 +20,9 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+bool FileDescriptor::close() {
+    const int fd = release();
+    return fd < 0 || ::close(fd) == 0;
+}
+
 } // namespace bosco
