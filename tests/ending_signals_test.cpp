@@ -172,5 +172,22 @@ INSTANTIATE_TEST_SUITE_P(
                (std::get<1>(info.param) ? "OnATerminal" : "ThroughAPipe");
     });
 
+std::vector<std::tuple<SignalCase, bool>> lessCommonSignalCases() {
+    std::vector<std::tuple<SignalCase, bool>> cases;
+    for (const auto& [name, signal] : lessCommonEndingSignals()) {
+        for (const bool onATerminal : {false, true}) {
+            cases.emplace_back(SignalCase{name, signal}, onATerminal);
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LessCommonSignals, SignalDuringASave, testing::ValuesIn(lessCommonSignalCases()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) ? "OnATerminal" : "ThroughAPipe");
+    });
+
 } // namespace
 } // namespace bosco

@@ -463,5 +463,17 @@ INSTANTIATE_TEST_SUITE_P(
         PromptSignal{"IntIgnoredAtTheStart", SIGINT, true}),
     [](const auto& info) { return info.param.name; });
 
+std::vector<PromptSignal> lessCommonPromptSignals() {
+    std::vector<PromptSignal> cases;
+    for (const auto& [name, signal] : lessCommonEndingSignals()) {
+        cases.push_back({name, signal});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(LessCommonSignals, SignalAtThePrompt,
+                         testing::ValuesIn(lessCommonPromptSignals()),
+                         [](const auto& info) { return info.param.name; });
+
 } // namespace
 } // namespace bosco
