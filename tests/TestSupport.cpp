@@ -209,9 +209,8 @@ const std::vector<NamedSignal>& lessCommonEndingSignals() {
         return all;
     }();
     static const std::vector<NamedSignal> signals = [] {
-        std::vector<NamedSignal> all{{names[0].c_str(), SIGSTKFLT},
-                                     {names[1].c_str(), SIGPWR},
-                                     {names[2].c_str(), SIGIO}};
+        std::vector<NamedSignal> all{
+            {names[0].c_str(), SIGSTKFLT}, {names[1].c_str(), SIGPWR}, {names[2].c_str(), SIGIO}};
         for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
             all.push_back({names[all.size()].c_str(), signal});
         }

@@ -562,7 +562,19 @@ INSTANTIATE_TEST_SUITE_P(
                         {"--directory=file"},
                         2,
                         Shows::NOTHING,
-                        "bosco: non posso giocare in file: non è una cartella\n"}),
+                        "bosco: non posso giocare in file: non è una cartella\n"},
+        // Shown, not obeyed by the terminal, and no second line forged.
+        CommandLineCase{"ADirectoryWithControlCharacters",
+                        {"-C", "a\x1b]0;title\x07\nbosco: b\xc2\x9b"},
+                        2,
+                        Shows::NOTHING,
+                        "bosco: non posso giocare in a\\x1b]0;title\\x07\\nbosco: "
+                        "b\\xc2\\x9b: non esiste\n"},
+        CommandLineCase{"AnOptionWithAnEscape",
+                        {"--\x1b[2J"},
+                        2,
+                        Shows::NOTHING,
+                        "bosco: opzione sconosciuta: --\\x1b[2J" + SEE_HELP}),
     [](const auto& info) { return info.param.name; });
 
 mode_t modeOf(const fs::path& path) {
@@ -614,8 +626,11 @@ struct DataCase {
     std::optional<std::string> xdgDataHome; // below the private directory, or left as it says
     bool homeSet;
     int status;
-    std::string savedIn; // below the private directory
-    std::string err = {};
+    std::string savedIn;  // below the private directory
+    std::string err = {}; // "@" for the private directory
+    // Lays out more in the private directory; an empty text when done, else
+    // why it could not.
+    std::function<std::string()> prepare = {};
 };
 
 void PrintTo(const DataCase& c, std::ostream* os) {
@@ -630,6 +645,15 @@ TEST_P(DataDirectory, IsTheAbsoluteXdgDataHomeOrTheOneInHome) {
     fs::create_directories("home");
     fs::create_directories("kept/bosco");
     fs::permissions("kept/bosco", fs::perms(0755));
+    if (c.prepare) {
+        if (const auto why = c.prepare(); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
+    }
+    auto err = c.err;
+    if (const auto at = err.find('@'); at != std::string::npos) {
+        err.replace(at, 1, directory.path().string());
+    }
     std::string xdg;
     if (c.xdgDataHome) {
         xdg = c.xdgDataHome->starts_with("/") ? (directory.path().string() + *c.xdgDataHome)
@@ -641,7 +665,7 @@ TEST_P(DataDirectory, IsTheAbsoluteXdgDataHomeOrTheOneInHome) {
                        {"XDG_DATA_HOME", xdg}}});
     game.type(SAVE_AND_QUIT);
     EXPECT_EQ(game.finish(), c.status);
-    EXPECT_EQ(game.err, c.err);
+    EXPECT_EQ(game.err, err);
     EXPECT_EQ(savesBelow(directory.path()),
               c.savedIn.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.savedIn});
     // A folder that was there keeps the permissions its owner gave it.
@@ -657,7 +681,31 @@ INSTANTIATE_TEST_SUITE_P(
                              "home/.local/share/bosco"},
                     DataCase{"NoHome", std::nullopt, false, 2, "",
                              "bosco: non so dove tenere i dati del gioco: né XDG_DATA_HOME né "
-                             "HOME indicano una cartella\n"}),
+                             "HOME indicano una cartella\n"},
+                    // Whoever could write in it could choose what the game
+                    // reads and which file its save replaces.
+                    DataCase{"AnotherUsersDataDirectory", "/theirs", true, 2, "",
+                             "bosco: la cartella dei dati @/theirs/bosco non è tua\n",
+                             [] {
+                                 if (::geteuid() != 0) {
+                                     return std::string("needs root, to give a folder away");
+                                 }
+                                 fs::create_directories("theirs/bosco");
+                                 return std::string(::chown("theirs/bosco", 4343, 4343) == 0
+                                                        ? ""
+                                                        : "cannot give the folder away");
+                             }},
+                    DataCase{"ADataDirectoryOthersMayWrite", "/open", true, 2, "",
+                             "bosco: la cartella dei dati @/open/bosco è scrivibile da altri\n",
+                             [] {
+                                 fs::create_directories("open/bosco");
+                                 fs::permissions("open/bosco", fs::perms(0777));
+                                 return std::string();
+                             }},
+                    // Found too long before any folder of it is made.
+                    DataCase{"AnOverlongXdgDataHome", "/" + std::string(300, 'x'), true, 2, "",
+                             "bosco: non posso usare la cartella dei dati @/" +
+                                 std::string(300, 'x') + "/bosco: nome troppo lungo\n"}),
     [](const auto& info) { return info.param.name; });
 
 // Under ulimit -f 0 the save fails, says so, and the game goes on with the
@@ -681,6 +729,66 @@ TEST(Binary, AFileSizeLimitFailsTheSaveAndTheGameGoesOn) {
         names.push_back(entry.path().filename());
     }
     EXPECT_EQ(names, std::vector<std::string>{"VARNO.SIT"});
+}
+
+} // namespace
+
+namespace {
+
+struct LostOutputCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool closed; // else /dev/full
+    std::string err;
+};
+
+// Whatever was asked, output that goes nowhere ends the program with the
+// reason on stderr and a failing status, instead of playing on unheard.
+TEST(Binary, OutputThatCannotBeWrittenEndsTheProgramWithTheReason) {
+    const std::string full = "bosco: non posso scrivere sull'uscita: spazio esaurito\n";
+    const std::string closed =
+        "bosco: non posso scrivere sull'uscita: descrittore di file non valido\n";
+    const LostOutputCase cases[] = {
+        {"help into /dev/full", {"--help"}, false, full},
+        {"version into /dev/full", {"--version"}, false, full},
+        {"a game into /dev/full", {}, false, full},
+        {"help with stdout closed", {"--help"}, true, closed},
+        {"a game with stdout closed", {}, true, closed},
+    };
+    for (const auto& c : cases) {
+        const bosco::PrivateDirectory directory("lost-output");
+        RunningGame game({c.arguments, directory.path(), {}, [&] {
+                              if (c.closed) {
+                                  ::close(STDOUT_FILENO);
+                              } else {
+                                  const int fd = ::open("/dev/full", O_WRONLY);
+                                  ::dup2(fd, STDOUT_FILENO);
+                                  ::close(fd);
+                              }
+                          }});
+        game.type(SAVE_AND_QUIT);
+        EXPECT_EQ(game.finish(), 1) << c.name;
+        EXPECT_EQ(game.err, c.err) << c.name;
+        // No file of the game took the place of the closed stream.
+        EXPECT_FALSE(fs::exists(directory.path() / "VARNO.SIT")) << c.name;
+    }
+}
+
+// A terminal that cannot take escape sequences gets the game as a pipe
+// would: plain lines, the prompts of their own.
+TEST(Binary, ADumbTerminalGetsNoEscapeSequence) {
+    for (const char* term : {"dumb", ""}) {
+        bosco::PseudoTerminal terminal;
+        if (!terminal.opened()) {
+            GTEST_SKIP() << "no pseudo-terminal to be had: " << std::strerror(errno);
+        }
+        RunningGame game(
+            {{}, fs::current_path(), {{"TERM", term}}, [&] { terminal.becomeStandardStreams(); }});
+        EXPECT_TRUE(terminal.waitFor("Un attimo di pazienza...", std::chrono::seconds(5)))
+            << term << ": " << terminal.screen();
+        EXPECT_EQ(terminal.screen().find('\x1b'), std::string::npos)
+            << "TERM=" << term << ": " << terminal.screen();
+    }
 }
 
 } // namespace

@@ -8,6 +8,11 @@ namespace bosco {
 // the descriptor takes no more.
 bool writeAll(int fd, std::string_view bytes);
 
+// Writes every byte to standard output; where it takes no more (a full disk,
+// a closed stream), the game cannot be played: throws a std::runtime_error
+// that says why, in Italian.
+void writeOut(std::string_view bytes);
+
 // A descriptor that is closed however the code that opened it is left.
 class FileDescriptor {
 public:

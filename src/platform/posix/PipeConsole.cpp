@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <thread>
 
 #include <unistd.h>
@@ -26,8 +27,7 @@ public:
             return got > 0 ? static_cast<std::size_t>(got) : 0;
         }
     }
-    // When stdout is gone, what was not written cannot be.
-    void write(std::string_view bytes) override { writeAll(STDOUT_FILENO, bytes); }
+    void write(std::string_view bytes) override { writeOut(bytes); }
 };
 
 } // namespace
@@ -37,12 +37,22 @@ PipeConsole::PipeConsole() : PipeConsole(std::make_unique<DescriptorChannel>()) 
 PipeConsole::PipeConsole(std::unique_ptr<PipeChannel> channel) : channel_(std::move(channel)) {}
 
 PipeConsole::~PipeConsole() {
-    flush();
+    try {
+        flush();
+    } catch (const std::exception&) {
+        // Said already, or said by whoever ends the program now.
+    }
 }
 
 void PipeConsole::flush() {
     if (!output_.empty()) {
-        channel_->write(output_);
+        try {
+            channel_->write(output_);
+        } catch (...) {
+            // Not tried again on the way out.
+            output_.clear();
+            throw;
+        }
         output_.clear();
     }
 }
