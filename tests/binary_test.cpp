@@ -792,3 +792,31 @@ TEST(Binary, ADumbTerminalGetsNoEscapeSequence) {
 }
 
 } // namespace
+
+namespace {
+
+// A line of 100 MB without a line end, as a stray binary file piped in: it is
+// cut to an entry as it comes, in the memory of any other game.
+TEST(Binary, AHugeLineTakesNoMoreMemoryThanAnyOther) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's own memory would count against the limit";
+#endif
+    const bosco::PrivateDirectory directory("huge-line");
+    RunningGame game({{}, directory.path(), {}, [] {
+                          const rlimit data{32u << 20, 32u << 20};
+                          ::setrlimit(RLIMIT_DATA, &data);
+                      }});
+    game.type(" \n \n");
+    const std::string block(1 << 20, 'a');
+    for (int i = 0; i < 100; ++i) {
+        game.type(block);
+    }
+    game.type("\nfine\ns\n");
+    EXPECT_EQ(game.finish(), 0) << game.err;
+    EXPECT_EQ(game.err, "");
+    EXPECT_NE(game.out.find("Cosa devo fare ? " + std::string(80 - 17, 'a') + "\n"),
+              std::string::npos);
+    EXPECT_TRUE(game.out.ends_with("Vuoi smettere di giocare ? s\n\n")) << game.out.substr(0, 400);
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "console/TypedText.hpp"
 #include "platform/posix/Descriptors.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -14,6 +15,12 @@
 namespace bosco {
 
 namespace {
+
+// What is kept of one line: far more than an entry takes, even of the widest
+// characters with control characters between them; the rest of a longer
+// line is passed over as it comes, so that a line of any length costs no
+// more memory than this.
+constexpr std::size_t MAX_LINE_BYTES = 64 * 1024;
 
 class DescriptorChannel final : public PipeChannel {
 public:
@@ -82,12 +89,12 @@ std::optional<std::string> PipeConsole::nextLine() {
         const char* start = input_ + next_;
         const std::size_t available = filled_ - next_;
         const auto* end = static_cast<const char*>(std::memchr(start, '\n', available));
+        const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - start) : available;
+        line.append(start, std::min(length, MAX_LINE_BYTES - line.size()));
         if (end != nullptr) {
-            line.append(start, static_cast<std::size_t>(end - start));
-            next_ += static_cast<std::size_t>(end - start) + 1;
+            next_ += length + 1;
             break;
         }
-        line.append(start, available);
         next_ = filled_;
     }
     if (!line.empty() && line.back() == '\r') {
