@@ -1,7 +1,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all play test clean package install icon footprint bench fuzz web serve test-web measure-web
+.PHONY: all play test clean package install icon footprint check-saves bench fuzz web serve test-web measure-web
 
 all: $(BUILD_DIR)/bosco
 
@@ -45,6 +45,13 @@ icon:
 # targets; needs valgrind, GNU time and python3.
 footprint:
 	BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) scripts/footprint
+
+# Four games saving and restoring in one folder for SAVES_SECONDS seconds,
+# then games killed while they save: no save or restore refused, nothing
+# left behind.
+SAVES_SECONDS ?= 20
+check-saves: $(BUILD_DIR)/bosco
+	scripts/concurrent-saves $(BUILD_DIR)/bosco $(SAVES_SECONDS) 4
 
 # Not part of `make test`: its own Release build, tests left out.
 bench:
