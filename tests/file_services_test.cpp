@@ -20,7 +20,6 @@
 #include <map>
 #include <optional>
 #include <sstream>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -440,7 +439,9 @@ TEST_F(FileServicesTest, ASaveRemovesTheTemporaryFilesOfEarlierOnesThatWereCutSh
     }
     const int held = ::open(".bosco-heldheld", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &whole), 0);
     ScriptedConsole console;
     Game game(console, shippedWorld());
     saveGame(game);

@@ -17,11 +17,9 @@ constexpr int NOT_ENDING[] = {SIGCHLD, SIGURG,  SIGWINCH, SIGCONT, SIGTSTP,
 
 // Every other signal ends the process by default: those sent from outside,
 // the timers' and the limits', those of a crash, and the real-time ones. The
-// few between the classic ones and SIGRTMIN belong to the C library itself.
+// few just below SIGRTMIN belong to the C library itself, which turns away
+// any attempt to catch or block them.
 bool isEnding(int signal) {
-    if (signal >= 32 && (signal < SIGRTMIN || signal > SIGRTMAX)) {
-        return false;
-    }
     return std::find(std::begin(NOT_ENDING), std::end(NOT_ENDING), signal) == std::end(NOT_ENDING);
 }
 

@@ -7,13 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -89,11 +87,21 @@ std::string temporaryName() {
     static unsigned count = 0;
     const auto now = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
-    const auto mixed = static_cast<unsigned>(
-        now ^ (now >> 32) ^ (static_cast<unsigned>(::getpid()) << 12) ^ (++count * 0x9E3779B9u));
-    char name[TEMPORARY_NAME_SIZE + 1];
-    std::snprintf(name, sizeof name, "%s%08x", TEMPORARY_PREFIX, mixed);
+    auto mixed = static_cast<unsigned>(now ^ (now >> 32)) ^ (++count * 0x9E3779B9u);
+    std::string name = TEMPORARY_PREFIX;
+    for (int digit = 0; digit < 8; ++digit, mixed >>= 4) {
+        name += "0123456789abcdef"[mixed & 0xF];
+    }
     return name;
+}
+
+// A lock on the whole file, which the kernel lets go when the file is closed,
+// by its holder or by the end of its process, however it ends.
+bool lock(int fd, short kind) {
+    struct flock whole {};
+    whole.l_type = kind;
+    whole.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
 }
 
 bool isTemporaryName(const char* name) {
@@ -111,10 +119,10 @@ public:
     TemporaryFile(int directory) : directory_(directory) {
         // Named through /proc/self/fd once written: without it only a
         // privileged process could give such a file a name.
-        if (::faccessat(AT_FDCWD, "/proc/self/fd", X_OK, 0) == 0) {
+        if (FileDescriptor(::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC)).valid()) {
             file_.reset(::openat(directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
             if (file_.valid()) {
-                ::flock(file_.get(), LOCK_EX);
+                lock(file_.get(), F_WRLCK);
                 return;
             }
             // Not on this file system: a named file instead.
@@ -130,7 +138,7 @@ public:
             file_.reset(::openat(directory, name_.c_str(),
                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
             if (file_.valid()) {
-                ::flock(file_.get(), LOCK_EX);
+                lock(file_.get(), F_WRLCK);
                 ending::removeOnEnd(directory, name_.c_str());
                 return;
             }
@@ -179,7 +187,7 @@ public:
             exchanged_ = ::renameat2(directory_, name_.c_str(), directory_, target.c_str(),
                                      RENAME_EXCHANGE) == 0;
             if (!exchanged_) {
-                if (::renameat(directory_, name_.c_str(), directory_, target.c_str()) != 0) {
+                if (::renameat2(directory_, name_.c_str(), directory_, target.c_str(), 0) != 0) {
                     return errno == EEXIST ? EIO : errno;
                 }
                 name_.clear();
@@ -239,35 +247,40 @@ private:
     // The temporary files of the player's earlier saves that were never
     // finished: those of a game that was killed, or of a power cut.
     void removeLeftovers(int directory) const {
-        DIR* listing = ::fdopendir(::dup(directory));
-        if (listing == nullptr) {
-            return;
-        }
-        while (const dirent* entry = ::readdir(listing)) {
-            if (isTemporaryName(entry->d_name)) {
-                removeIfLeft(entry->d_name);
+        alignas(dirent64) char listing[4096];
+        for (;;) {
+            const auto got = ::getdents64(directory, listing, sizeof listing);
+            if (got <= 0) {
+                return;
+            }
+            for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+                const auto* entry = reinterpret_cast<const dirent64*>(listing + at);
+                if (isTemporaryName(entry->d_name)) {
+                    removeIfLeft(entry->d_name);
+                }
+                at += entry->d_reclen;
             }
         }
-        ::closedir(listing);
     }
 
     void removeIfLeft(const char* name) const {
-        struct stat looked {};
-        if (::fstatat(directory_, name, &looked, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(looked.st_mode) || looked.st_uid != ::geteuid()) {
+        const FileDescriptor looked(::openat(directory_, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info {};
+        if (!looked.valid() || ::fstat(looked.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::geteuid()) {
             return;
         }
         const FileDescriptor file(
             ::openat(directory_, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat opened {};
-        if (!file.valid() || ::fstat(file.get(), &opened) != 0 || !sameFile(opened, looked) ||
-            ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (!file.valid() || ::fstat(file.get(), &opened) != 0 || !sameFile(opened, info) ||
+            !lock(file.get(), F_RDLCK)) {
             return;
         }
         // Still that file under that name: no game holds it, none will.
-        struct stat again {};
-        if (::fstatat(directory_, name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
-            sameFile(again, opened)) {
+        const FileDescriptor again(::openat(directory_, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat now {};
+        if (again.valid() && ::fstat(again.get(), &now) == 0 && sameFile(now, opened)) {
             ::unlinkat(directory_, name, 0);
         }
     }

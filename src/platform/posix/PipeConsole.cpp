@@ -89,7 +89,8 @@ std::optional<std::string> PipeConsole::nextLine() {
         const char* start = input_ + next_;
         const std::size_t available = filled_ - next_;
         const auto* end = static_cast<const char*>(std::memchr(start, '\n', available));
-        const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - start) : available;
+        const std::size_t length =
+            end != nullptr ? static_cast<std::size_t>(end - start) : available;
         line.append(start, std::min(length, MAX_LINE_BYTES - line.size()));
         if (end != nullptr) {
             next_ += length + 1;

@@ -103,15 +103,15 @@ std::string playInDataDirectory() {
 // Descriptors 0 to 2 are the standard streams whatever is opened later: one
 // that was closed at the start gets /dev/null, read-only, so that a file the
 // game opens never takes its place, and a write to it fails as it would
-// have failed on the closed one.
+// have failed on the closed one. The system gives the lowest free number.
 void holdStandardStreams() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
-            const int held = ::open("/dev/null", O_RDONLY);
-            if (held >= 0 && held != fd) {
-                ::dup2(held, fd);
-                ::close(held);
-            }
+    for (;;) {
+        const int fd = ::open("/dev/null", O_RDONLY);
+        if (fd > STDERR_FILENO) {
+            ::close(fd);
+        }
+        if (fd < 0 || fd > STDERR_FILENO) {
+            return;
         }
     }
 }
