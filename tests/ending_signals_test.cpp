@@ -32,7 +32,11 @@ struct SignalCase {
     int signal;
     bool ignoredAtStart = false; // as under nohup, or trap '' INT
     bool endsTheGame = true;
+    // By a handler of the program's own, as a fuzzer's timer: it stays.
+    bool handledAtStart = false;
 };
+
+extern "C" void noteTheSignal(int) {}
 
 void PrintTo(const SignalCase& c, std::ostream* os) {
     *os << c.name;
@@ -81,7 +85,9 @@ protected:
             ::setrlimit(RLIMIT_CORE, &noCore);
             // The game starts with the signal as the case has it, whatever
             // the tests before left.
-            std::signal(c.signal, c.ignoredAtStart ? SIG_IGN : SIG_DFL);
+            std::signal(c.signal, c.ignoredAtStart   ? SIG_IGN
+                                  : c.handledAtStart ? noteTheSignal
+                                                     : SIG_DFL);
             heldNote = held[1];
             goOn = go[0];
             syncFile = holdTheSync;
@@ -165,7 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
                                      // a failed write, and goes on.
                                      SignalCase{"XfszDuringTheSave", SIGXFSZ, false, false},
                                      SignalCase{"HupIgnoredAtTheStart", SIGHUP, true, false},
-                                     SignalCase{"IntIgnoredAtTheStart", SIGINT, true, false}),
+                                     SignalCase{"IntIgnoredAtTheStart", SIGINT, true, false},
+                                     SignalCase{"AlrmHandledAtTheStart", SIGALRM, false, false,
+                                                true}),
                      testing::Bool()),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) +
@@ -182,12 +190,11 @@ std::vector<std::tuple<SignalCase, bool>> lessCommonSignalCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LessCommonSignals, SignalDuringASave, testing::ValuesIn(lessCommonSignalCases()),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) ? "OnATerminal" : "ThroughAPipe");
-    });
+INSTANTIATE_TEST_SUITE_P(LessCommonSignals, SignalDuringASave,
+                         testing::ValuesIn(lessCommonSignalCases()), [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "OnATerminal" : "ThroughAPipe");
+                         });
 
 } // namespace
 } // namespace bosco
