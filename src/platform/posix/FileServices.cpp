@@ -320,6 +320,15 @@ bool writeInPlace(int fd, std::string_view bytes) {
 
 enum class Outcome { DONE, FAILED, AGAIN };
 
+// EEXIST: another game made the save that was new; ENOENT: another game's
+// save took the temporary file for a leftover in the moment between its
+// making and its lock. Either way the save begins again.
+Outcome outcomeOf(int error) {
+    return error == 0                           ? Outcome::DONE
+           : error == EEXIST || error == ENOENT ? Outcome::AGAIN
+                                                : Outcome::FAILED;
+}
+
 // One try at a save, which may find that another game replaced the file
 // between two of its steps.
 Outcome trySave(const PathEnd& end, std::string_view bytes) {
@@ -329,8 +338,7 @@ Outcome trySave(const PathEnd& end, std::string_view bytes) {
         if (!temporary.made() || ::fchmod(temporary.fd(), 0666 & ~currentUmask()) != 0) {
             return Outcome::FAILED;
         }
-        const int error = temporary.replace(end.name, true, bytes);
-        return error == 0 ? Outcome::DONE : error == EEXIST ? Outcome::AGAIN : Outcome::FAILED;
+        return outcomeOf(temporary.replace(end.name, true, bytes));
     }
     if (!S_ISREG(end.info.st_mode) || isSomeoneElsesInASharedDirectory(end)) {
         return Outcome::FAILED;
@@ -349,7 +357,7 @@ Outcome trySave(const PathEnd& end, std::string_view bytes) {
     {
         TemporaryFile temporary(directory);
         if (temporary.made() && takeOver(temporary.fd(), info)) {
-            return temporary.replace(end.name, false, bytes) == 0 ? Outcome::DONE : Outcome::FAILED;
+            return outcomeOf(temporary.replace(end.name, false, bytes));
         }
         if (!temporary.made() && temporary.error() != EACCES && temporary.error() != EPERM) {
             return Outcome::FAILED;
