@@ -1,8 +1,8 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all play test sanitize clean package check-package install icon footprint bench fuzz web \
-	serve test-web measure-web
+.PHONY: all play test sanitize clean package check-package install icon footprint check-saves \
+	bench fuzz web serve test-web measure-web
 
 all: $(BUILD_DIR)/bosco
 
@@ -62,6 +62,13 @@ sanitize:
 	    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
+# Four games saving and restoring in one folder for SAVES_SECONDS seconds,
+# then games killed while they save: no save or restore refused, nothing
+# left behind.
+SAVES_SECONDS ?= 20
+check-saves: $(BUILD_DIR)/bosco
+	scripts/concurrent-saves $(BUILD_DIR)/bosco $(SAVES_SECONDS) 4
 
 # Not part of `make test`: its own Release build, tests left out.
 bench:

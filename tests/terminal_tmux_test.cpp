@@ -429,6 +429,13 @@ class SignalAtThePrompt : public TmuxFixture, public testing::WithParamInterface
 // the shell ignored leaves the game playing.
 TEST_P(SignalAtThePrompt, EndsTheGameWithThatSignalAndTheTerminalAsItWas) {
     const auto& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer catches these first, to report the crash, and
+    // the game leaves a handler it finds in place.
+    if (c.signal == SIGSEGV || c.signal == SIGBUS || c.signal == SIGFPE) {
+        GTEST_SKIP() << "the address sanitizer's own handler takes this signal";
+    }
+#endif
     const auto file = [&](const char* name) {
         auto quoted = (directory_ / name).string();
         quoted.insert(0, 1, '\'');
@@ -498,6 +505,18 @@ INSTANTIATE_TEST_SUITE_P(
         PromptSignal{"HupIgnoredAtTheStart", SIGHUP, true},
         PromptSignal{"IntIgnoredAtTheStart", SIGINT, true}),
     [](const auto& info) { return info.param.name; });
+
+std::vector<PromptSignal> lessCommonPromptSignals() {
+    std::vector<PromptSignal> cases;
+    for (const auto& [name, signal] : lessCommonEndingSignals()) {
+        cases.push_back({name, signal});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(LessCommonSignals, SignalAtThePrompt,
+                         testing::ValuesIn(lessCommonPromptSignals()),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace
 } // namespace bosco
