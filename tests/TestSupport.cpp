@@ -200,4 +200,23 @@ testing::AssertionResult hasLayout(const std::vector<std::string>& actual,
     return result;
 }
 
+const std::vector<NamedSignal>& lessCommonEndingSignals() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all{"Stkflt", "Pwr", "Io"};
+        for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+            all.push_back("Rtmin" + (signal > SIGRTMIN ? std::to_string(signal - SIGRTMIN) : ""));
+        }
+        return all;
+    }();
+    static const std::vector<NamedSignal> signals = [] {
+        std::vector<NamedSignal> all{
+            {names[0].c_str(), SIGSTKFLT}, {names[1].c_str(), SIGPWR}, {names[2].c_str(), SIGIO}};
+        for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+            all.push_back({names[all.size()].c_str(), signal});
+        }
+        return all;
+    }();
+    return signals;
+}
+
 } // namespace bosco

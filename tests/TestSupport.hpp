@@ -109,6 +109,16 @@ private:
     std::string screen_;
 };
 
+// The signals that end a process by default beyond the classic list of a
+// shell's trap: SIGSTKFLT, SIGPWR, SIGIO and every real-time one, named for
+// the tables of cases ("Rtmin", "Rtmin1", ...). Their names stay for the
+// whole test program.
+struct NamedSignal {
+    const char* name;
+    int signal;
+};
+const std::vector<NamedSignal>& lessCommonEndingSignals();
+
 // A text cut at its line ends.
 std::vector<std::string> linesOf(std::string_view text);
 
