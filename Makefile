@@ -1,8 +1,8 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all play test clean package install icon footprint bench fuzz web serve test-web measure-web \
-	windows windows-zip test-windows measure-windows
+.PHONY: all play test sanitize clean package check-package install icon footprint check-saves \
+	bench fuzz web serve test-web measure-web windows windows-zip test-windows measure-windows
 
 all: $(BUILD_DIR)/bosco
 
@@ -30,6 +30,11 @@ package: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) --target bosco bosco_docs -j $(JOBS)
 	cd $(BUILD_DIR) && umask 022 && cpack -G DEB
 
+# What the install and the package hold, and that the package is the same
+# from a clean tree: lintian, AppStream, the manual page, the hardening.
+check-package: $(BUILD_DIR)/CMakeCache.txt
+	BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) packaging/check-package
+
 PREFIX ?= /usr/local
 install: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) --target bosco bosco_docs -j $(JOBS)
@@ -47,6 +52,24 @@ icon:
 # targets; needs valgrind, GNU time and python3.
 footprint:
 	BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) scripts/footprint
+
+# The suite once more under AddressSanitizer and UBSan, in a build of its
+# own; any report fails it.
+SANITIZE_DIR := build-sanitize
+sanitize: export ASAN_OPTIONS = abort_on_error=1:detect_leaks=1
+sanitize: export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
+sanitize:
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug \
+	    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
+# Four games saving and restoring in one folder for SAVES_SECONDS seconds,
+# then games killed while they save: no save or restore refused, nothing
+# left behind.
+SAVES_SECONDS ?= 20
+check-saves: $(BUILD_DIR)/bosco
+	scripts/concurrent-saves $(BUILD_DIR)/bosco $(SAVES_SECONDS) 4
 
 # Not part of `make test`: its own Release build, tests left out.
 bench:
@@ -67,7 +90,7 @@ fuzz:
 	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD_DIR) build-web build-bench build-sanitize $(FUZZ_DIR) $(WINDOWS_DIR)
+	rm -rf $(BUILD_DIR) build-web build-bench $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR)
 
 # The browser edition, built with Debian's emscripten, whose tools need the
 # Node.js modules Debian ships whichever node is first on the PATH. A tool

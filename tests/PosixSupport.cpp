@@ -1,6 +1,7 @@
 #include "PosixSupport.hpp"
 
 #include <csignal>
+#include <string>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -68,6 +69,25 @@ bool PseudoTerminal::waitFor(std::string_view text, std::chrono::milliseconds ti
         screen_.append(buffer, static_cast<std::size_t>(got));
     }
     return true;
+}
+
+const std::vector<NamedSignal>& lessCommonEndingSignals() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all{"Stkflt", "Pwr", "Io"};
+        for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+            all.push_back("Rtmin" + (signal > SIGRTMIN ? std::to_string(signal - SIGRTMIN) : ""));
+        }
+        return all;
+    }();
+    static const std::vector<NamedSignal> signals = [] {
+        std::vector<NamedSignal> all{
+            {names[0].c_str(), SIGSTKFLT}, {names[1].c_str(), SIGPWR}, {names[2].c_str(), SIGIO}};
+        for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+            all.push_back({names[all.size()].c_str(), signal});
+        }
+        return all;
+    }();
+    return signals;
 }
 
 } // namespace bosco

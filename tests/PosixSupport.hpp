@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <termios.h>
 
@@ -41,5 +42,15 @@ private:
     std::string name_;
     std::string screen_;
 };
+
+// The signals that end a process by default beyond the classic list of a
+// shell's trap: SIGSTKFLT, SIGPWR, SIGIO and every real-time one, named for
+// the tables of cases ("Rtmin", "Rtmin1", ...). Their names stay for the
+// whole test program.
+struct NamedSignal {
+    const char* name;
+    int signal;
+};
+const std::vector<NamedSignal>& lessCommonEndingSignals();
 
 } // namespace bosco

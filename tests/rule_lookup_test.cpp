@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"ANegativeCodeWithoutANounIsPrintedAsItStands", 1, 34, 0, "-4  ???\n", ""}),
     [](const auto& info) { return info.param.name; });
 
-TEST(IsAtHand, TheLowestNumberedObjectCarriedOrInViewWins) {
+TEST(ObjectAtHand, TheLowestNumberedObjectCarriedOrInViewWins) {
     static const World world = readWorld(FIXTURE);
     ScriptedConsole console;
     Game game(console, world);

@@ -24,22 +24,20 @@ bool isTypedCharacter(std::string_view key) {
 }
 
 void dropControlCharacters(std::string& line) {
-    std::string kept;
-    kept.reserve(line.size());
-    for (std::string_view rest = line; !rest.empty();) {
-        const auto character = rest.substr(0, characterBytes(rest));
-        rest.remove_prefix(character.size());
-        if (isControlCharacter(character)) {
+    // Byte by byte, kept bytes written back over the line: a C0 character or
+    // DEL is one byte, and a C1 character's lead is taken back when its second
+    // byte comes, so no C1 character forms from the bytes around a dropped one.
+    std::size_t kept = 0;
+    for (const char c : line) {
+        if (isControlCharacter(std::string_view(&c, 1))) {
             continue;
         }
-        kept += character;
-        // A lead byte kept before a dropped character, and a stray byte after it.
-        if (kept.size() >= 2 &&
-            isControlCharacter(std::string_view(kept).substr(kept.size() - 2))) {
-            kept.resize(kept.size() - 2);
+        line[kept++] = c;
+        if (kept >= 2 && isControlCharacter(std::string_view(line).substr(kept - 2, 2))) {
+            kept -= 2;
         }
     }
-    line = std::move(kept);
+    line.resize(kept);
 }
 
 } // namespace bosco

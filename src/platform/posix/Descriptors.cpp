@@ -1,6 +1,9 @@
 #include "platform/posix/Descriptors.hpp"
 
+#include "platform/terminal/Reasons.hpp"
+
 #include <cerrno>
+#include <stdexcept>
 
 #include <unistd.h>
 
@@ -18,6 +21,17 @@ bool writeAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+void writeOut(std::string_view bytes) {
+    if (!writeAll(STDOUT_FILENO, bytes)) {
+        throw std::runtime_error("non posso scrivere sull'uscita: " + reasonFor(errno));
+    }
+}
+
+bool FileDescriptor::close() {
+    const int fd = release();
+    return fd < 0 || ::close(fd) == 0;
 }
 
 } // namespace bosco

@@ -21,8 +21,7 @@ public:
             return got > 0 ? static_cast<std::size_t>(got) : 0;
         }
     }
-    // When stdout is gone, what was not written cannot be.
-    void write(std::string_view bytes) override { writeAll(STDOUT_FILENO, bytes); }
+    void write(std::string_view bytes) override { writeOut(bytes); }
 };
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "platform/posix/Descriptors.hpp"
 #include "platform/posix/TerminalDevice.hpp"
 
+#include <exception>
+
 #include <unistd.h>
 
 namespace bosco {
@@ -15,13 +17,22 @@ TerminalConsole::TerminalConsole()
 }
 
 TerminalConsole::~TerminalConsole() {
-    flush();
+    try {
+        flush();
+    } catch (const std::exception&) {
+        // Said already, or said by whoever ends the program now.
+    }
     terminal::close();
 }
 
 void TerminalConsole::flush() {
-    // When the terminal is gone, what was not written cannot be.
-    writeAll(STDOUT_FILENO, output_);
+    try {
+        writeOut(output_);
+    } catch (...) {
+        // Not tried again on the way out.
+        output_.clear();
+        throw;
+    }
     output_.clear();
 }
 

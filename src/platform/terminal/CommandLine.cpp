@@ -1,5 +1,9 @@
 #include "platform/terminal/CommandLine.hpp"
 
+#include "platform/terminal/Reasons.hpp"
+
+#include <cerrno>
+
 namespace bosco {
 
 namespace {
@@ -28,14 +32,18 @@ constexpr std::string_view VERSION = "bosco " BOSCO_VERSION "\n"
 int misused(CommandLineHost& host, std::string_view what, std::string_view argument) {
     std::string line = "bosco: ";
     line += what;
-    line += argument;
+    line += shown(argument);
     line += " (vedi bosco --help)";
     host.report(line);
     return USAGE_ERROR;
 }
 
 int answer(CommandLineHost& host, std::string_view text) {
-    return host.print(text) ? 0 : 1;
+    if (host.print(text)) {
+        return 0;
+    }
+    host.report("bosco: non posso scrivere sull'uscita: " + reasonFor(errno));
+    return 1;
 }
 
 // The exit status when the folder asked for cannot be played in, nothing
@@ -49,6 +57,34 @@ std::optional<int> failureStatus(CommandLineHost& host, const std::string& failu
 }
 
 } // namespace
+
+std::string shown(std::string_view text) {
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::string escaped;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        // C1 controls come as two bytes, C2 80 to C2 9F, and some terminals
+        // obey them as they obey ESC.
+        const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
+                        (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;
+        if (byte == '\n') {
+            escaped += "\\n";
+        } else if (byte == '\t') {
+            escaped += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F || c1) {
+            for (std::size_t end = i + (c1 ? 2 : 1); i < end; ++i) {
+                const auto escapedByte = static_cast<unsigned char>(text[i]);
+                escaped += "\\x";
+                escaped += DIGITS[escapedByte >> 4];
+                escaped += DIGITS[escapedByte & 0xF];
+            }
+            --i;
+        } else {
+            escaped += text[i];
+        }
+    }
+    return escaped;
+}
 
 std::optional<int> followCommandLine(const std::vector<std::string>& arguments,
                                      CommandLineHost& host) {
@@ -82,8 +118,9 @@ std::optional<int> followCommandLine(const std::vector<std::string>& arguments,
             return misused(host, "argomento inatteso: ", argument);
         }
         if (directory) {
-            if (const auto status = failureStatus(host, host.playIn(*directory))) {
-                return status;
+            if (const auto why = host.playIn(*directory); !why.empty()) {
+                return failureStatus(host,
+                                     "non posso giocare in " + shown(*directory) + ": " + why);
             }
         }
     }

@@ -15,21 +15,27 @@ class CommandLineHost {
 public:
     virtual ~CommandLineHost() = default;
     // Makes `directory` the one the game plays in, where its save goes: an
-    // empty text when done, else why it could not be.
+    // empty text when done, else why it could not be (as reasonFor says).
     virtual std::string playIn(const std::string& directory) = 0;
     // The same for the player's own folder of this game's data, made (for
-    // the player alone) when it is missing.
+    // the player alone) when it is missing: an empty text, or the whole
+    // sentence of why not, naming the folder as `shown` does.
     virtual std::string playInDataDirectory() = 0;
     // Where that folder is, as --help shows it: two lines at the most, the
     // second indented to the options' descriptions.
     virtual std::string_view dataDirectoryHelp() const = 0;
     // Text asked for before any game, on standard output; false when it
-    // could not be written.
+    // could not be written, with errno saying why.
     virtual bool print(std::string_view text) = 0;
     // One line (its line end added) on standard error: why the program
     // cannot go on.
     virtual void report(std::string_view line) = 0;
 };
+
+// A text of the command line or of the environment as a diagnostic shows
+// it: its control characters escaped (\x1b, \n), so that it can neither
+// drive the terminal nor forge a line of its own.
+std::string shown(std::string_view text);
 
 // The exit status of a command line used wrongly or of a folder that cannot
 // be had, as for other command-line programs.

@@ -2,21 +2,43 @@
 
 #include "console/TypedText.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <thread>
 
 namespace bosco {
 
+namespace {
+
+// What is kept of one line: far more than an entry takes, even of the widest
+// characters with control characters between them; the rest of a longer
+// line is passed over as it comes, so that a line of any length costs no
+// more memory than this.
+constexpr std::size_t MAX_LINE_BYTES = 64 * 1024;
+
+} // namespace
+
 PipeConsole::PipeConsole(std::unique_ptr<PipeChannel> channel) : channel_(std::move(channel)) {}
 
 PipeConsole::~PipeConsole() {
-    flush();
+    try {
+        flush();
+    } catch (const std::exception&) {
+        // Said already, or said by whoever ends the program now.
+    }
 }
 
 void PipeConsole::flush() {
     if (!output_.empty()) {
-        channel_->write(output_);
+        try {
+            channel_->write(output_);
+        } catch (...) {
+            // Not tried again on the way out.
+            output_.clear();
+            throw;
+        }
         output_.clear();
     }
 }
@@ -46,12 +68,13 @@ std::optional<std::string> PipeConsole::nextLine() {
         const char* start = input_ + next_;
         const std::size_t available = filled_ - next_;
         const auto* end = static_cast<const char*>(std::memchr(start, '\n', available));
+        const std::size_t length =
+            end != nullptr ? static_cast<std::size_t>(end - start) : available;
+        line.append(start, std::min(length, MAX_LINE_BYTES - line.size()));
         if (end != nullptr) {
-            line.append(start, static_cast<std::size_t>(end - start));
-            next_ += static_cast<std::size_t>(end - start) + 1;
+            next_ += length + 1;
             break;
         }
-        line.append(start, available);
         next_ = filled_;
     }
     if (!line.empty() && line.back() == '\r') {

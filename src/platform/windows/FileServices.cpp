@@ -205,13 +205,29 @@ public:
     // text or the whole new one.
     bool replace(const std::wstring& target, std::string_view bytes) {
         placed_ = file_.valid() && writeAll(file_.get(), bytes) && FlushFileBuffers(file_.get()) &&
-                  file_.close() &&
-                  MoveFileExW(name_.c_str(), target.c_str(),
-                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+                  file_.close() && moveInPlace(target);
         return placed_;
     }
 
 private:
+    // Another game reading or replacing the file at that moment holds it
+    // open for a few milliseconds: the move is tried again for a while
+    // before the save is given up, as it is for a file held open for long.
+    bool moveInPlace(const std::wstring& target) {
+        for (int attempt = 0;; ++attempt) {
+            if (MoveFileExW(name_.c_str(), target.c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                return true;
+            }
+            const DWORD error = GetLastError();
+            if (attempt == 20 ||
+                (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED)) {
+                return false;
+            }
+            Sleep(5);
+        }
+    }
+
     std::wstring name_;
     Handle file_{INVALID_HANDLE_VALUE};
     bool placed_ = false;

@@ -1,8 +1,10 @@
 #include "platform/windows/StandardStreams.hpp"
 
 #include "platform/terminal/PipeConsole.hpp"
+#include "platform/windows/SystemErrors.hpp"
 #include "platform/windows/WideText.hpp"
 
+#include <stdexcept>
 #include <string>
 
 namespace bosco {
@@ -57,9 +59,13 @@ public:
         }
         return got;
     }
-    // When stdout is gone, what was not written cannot be.
+    // Where stdout takes no more (a full disk, a closed pipe), the game
+    // cannot be played: the error says why.
     void write(std::string_view bytes) override {
-        writeAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes);
+        if (!writeAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes)) {
+            throw std::runtime_error("non posso scrivere sull'uscita: " +
+                                     reasonForError(GetLastError()));
+        }
     }
 
 private:

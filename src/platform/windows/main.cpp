@@ -3,10 +3,12 @@
 #include "platform/terminal/PipeConsole.hpp"
 #include "platform/windows/Ending.hpp"
 #include "platform/windows/StandardStreams.hpp"
+#include "platform/windows/SystemErrors.hpp"
 #include "platform/windows/WideText.hpp"
 #include "platform/windows/WindowsConsole.hpp"
 #include "world/World.hpp"
 
+#include <cerrno>
 #include <exception>
 #include <memory>
 #include <string>
@@ -22,29 +24,9 @@ namespace bosco {
 
 namespace {
 
-std::string reasonFor(DWORD error) {
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-        return "non esiste";
-    case ERROR_DIRECTORY:
-        return "non è una cartella";
-    case ERROR_ACCESS_DENIED:
-        return "accesso negato";
-    case ERROR_INVALID_NAME:
-        return "il nome non è valido";
-    case ERROR_FILENAME_EXCED_RANGE:
-        return "il nome è troppo lungo";
-    default:
-        return "errore di Windows " + std::to_string(error);
-    }
-}
-
 std::string playIn(const std::string& directory) {
     if (!SetCurrentDirectoryW(widen(directory).c_str())) {
-        return "non posso giocare in " + directory + ": " + reasonFor(GetLastError());
+        return reasonForError(GetLastError());
     }
     return "";
 }
@@ -58,10 +40,16 @@ std::string playInDataDirectory() {
         return "non so dove tenere i dati del gioco: APPDATA non indica una cartella";
     }
     const std::wstring directory = std::wstring(appData, length) + L"\\bosco";
+    std::string why;
     if (!CreateDirectoryW(directory.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-        return "non posso creare " + narrow(directory) + ": " + reasonFor(GetLastError());
+        why = reasonForError(GetLastError());
+    } else {
+        why = playIn(narrow(directory));
     }
-    return playIn(narrow(directory));
+    if (why.empty()) {
+        return "";
+    }
+    return "non posso usare la cartella dei dati " + shown(narrow(directory)) + ": " + why;
 }
 
 class WindowsHost final : public CommandLineHost {
@@ -70,7 +58,11 @@ public:
     std::string playInDataDirectory() override { return bosco::playInDataDirectory(); }
     std::string_view dataDirectoryHelp() const override { return "%APPDATA%\\bosco"; }
     bool print(std::string_view text) override {
-        return writeAll(GetStdHandle(STD_OUTPUT_HANDLE), text);
+        if (writeAll(GetStdHandle(STD_OUTPUT_HANDLE), text)) {
+            return true;
+        }
+        errno = errnoFor(GetLastError());
+        return false;
     }
     void report(std::string_view line) override {
         std::string text(line);
