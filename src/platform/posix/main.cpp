@@ -1,16 +1,13 @@
-#include "interpreter/TurnLoop.hpp"
 #include "platform/posix/Descriptors.hpp"
 #include "platform/posix/PathWalk.hpp"
 #include "platform/posix/TerminalConsole.hpp"
 #include "platform/terminal/CommandLine.hpp"
 #include "platform/terminal/PipeConsole.hpp"
 #include "platform/terminal/Reasons.hpp"
-#include "world/World.hpp"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -158,16 +155,5 @@ int main(int argc, char** argv) {
     if (const auto status = followCommandLine({argv + 1, argv + argc}, host)) {
         return *status;
     }
-    auto console = openConsole();
-    try {
-        return runProgram(*console);
-    } catch (const WorldTextError& error) {
-        console->newLine();
-        console.reset(); // the terminal gets its settings back before the report
-        host.report(std::string("bosco: the built-in world text is defective: ") + error.what());
-    } catch (const std::exception& error) {
-        console.reset();
-        host.report(std::string("bosco: ") + error.what());
-    }
-    return 1;
+    return playToTheEnd(openConsole(), host);
 }

@@ -1,8 +1,11 @@
 #include "platform/terminal/CommandLine.hpp"
 
+#include "interpreter/TurnLoop.hpp"
 #include "platform/terminal/Reasons.hpp"
+#include "world/World.hpp"
 
 #include <cerrno>
+#include <exception>
 
 namespace bosco {
 
@@ -125,6 +128,20 @@ std::optional<int> followCommandLine(const std::vector<std::string>& arguments,
         }
     }
     return std::nullopt;
+}
+
+int playToTheEnd(std::unique_ptr<Console> console, CommandLineHost& host) {
+    try {
+        return runProgram(*console);
+    } catch (const WorldTextError& error) {
+        console->newLine();
+        console.reset();
+        host.report(std::string("bosco: the built-in world text is defective: ") + error.what());
+    } catch (const std::exception& error) {
+        console.reset();
+        host.report(std::string("bosco: ") + error.what());
+    }
+    return 1;
 }
 
 } // namespace bosco

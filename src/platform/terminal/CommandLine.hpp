@@ -1,5 +1,8 @@
 #pragma once
 
+#include "console/Console.hpp"
+
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,5 +49,10 @@ inline constexpr int USAGE_ERROR = 2;
 // The arguments are UTF-8, the program's name left out.
 std::optional<int> followCommandLine(const std::vector<std::string>& arguments,
                                      CommandLineHost& host);
+
+// Program starts on `console` until the program ends: the exit status. A
+// defect of the built-in world text, or any other failure, is reported once
+// the console has given the terminal its own settings back.
+int playToTheEnd(std::unique_ptr<Console> console, CommandLineHost& host);
 
 } // namespace bosco

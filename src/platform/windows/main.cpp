@@ -1,4 +1,3 @@
-#include "interpreter/TurnLoop.hpp"
 #include "platform/terminal/CommandLine.hpp"
 #include "platform/terminal/PipeConsole.hpp"
 #include "platform/windows/Ending.hpp"
@@ -6,10 +5,8 @@
 #include "platform/windows/SystemErrors.hpp"
 #include "platform/windows/WideText.hpp"
 #include "platform/windows/WindowsConsole.hpp"
-#include "world/World.hpp"
 
 #include <cerrno>
-#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -109,16 +106,5 @@ int wmain(int argc, wchar_t** argv) {
     }
     ending::watch();
     const FineTimer timer;
-    auto console = openConsole();
-    try {
-        return runProgram(*console);
-    } catch (const WorldTextError& error) {
-        console->newLine();
-        console.reset(); // the console gets its modes back before the report
-        host.report(std::string("bosco: the built-in world text is defective: ") + error.what());
-    } catch (const std::exception& error) {
-        console.reset();
-        host.report(std::string("bosco: ") + error.what());
-    }
-    return 1;
+    return playToTheEnd(openConsole(), host);
 }
