@@ -10,7 +10,7 @@ import { pathToFileURL } from 'node:url';
 import {
   DESKTOP, GAME_OVER, PHONE, PROMPT, ROOT, SAVE_NAME, SITE, TITLE,
   answer, answerTo, command, key, launchBrowser, line, openPage, play, playPipe, pressKey, reply,
-  roomLine, serveSite, storyLines, throughTitle, waitFor, walk, worldRooms, yesNo,
+  roomLine, serveSite, storyLines, throughTitle, unlessUnsupported, waitFor, walk, worldRooms, yesNo,
 } from '../driver.mjs';
 
 const SHOTS = path.join(ROOT, 'build-web');
@@ -38,7 +38,7 @@ after(async () => {
 // A test on a page of its own; a page error, a console error or a request
 // that leaves the site fails it.
 function pageTest(name, options, body) {
-  test(name, async () => {
+  test(name, (t) => unlessUnsupported(t, async () => {
     const problems = [];
     const page = await openPage(browser, site, problems, options);
     try {
@@ -47,7 +47,7 @@ function pageTest(name, options, body) {
       await page.context().close();
     }
     assert.deepEqual(problems, []);
-  });
+  }));
 }
 
 async function start(page) {
@@ -412,7 +412,7 @@ describe('loading, errors and the web app', () => {
     assert.equal(await page.locator('#attesa').count(), 0);
   });
 
-  test('opened from the disk, the page says it must be served, and how', async () => {
+  test('opened from the disk, the page says it must be served, and how', (t) => unlessUnsupported(t, async () => {
     const problems = [];
     const page = await openPage(browser, { origin: 'file://' }, problems);
     await page.goto(pathToFileURL(path.join(SITE, 'index.html')).href);
@@ -420,7 +420,7 @@ describe('loading, errors and the web app', () => {
     assert.match(await page.locator('#attesa').textContent(), /server web/);
     await page.context().close();
     assert.deepEqual(problems, []);
-  });
+  }));
 
   pageTest('without WebAssembly the page says so', DESKTOP, async (page) => {
     await page.addInitScript(() => { delete window.WebAssembly; });
@@ -450,7 +450,7 @@ describe('loading, errors and the web app', () => {
     await page.context().setOffline(false);
   });
 
-  test('a new version of the site replaces the kept one at the next visit', async () => {
+  test('a new version of the site replaces the kept one at the next visit', (t) => unlessUnsupported(t, async () => {
     const copy = await mkdtemp(path.join(tmpdir(), 'bosco-site-'));
     const problems = [];
     let copySite;
@@ -493,9 +493,9 @@ describe('loading, errors and the web app', () => {
       await rm(copy, { recursive: true, force: true });
     }
     assert.deepEqual(problems, []);
-  });
+  }));
 
-  test('the manifest makes the game an app a phone can put on its home screen', async () => {
+  test('the manifest makes the game an app a phone can put on its home screen', (t) => unlessUnsupported(t, async () => {
     // A profile on disk: Chromium installs nothing from a passing one.
     const profile = await mkdtemp(path.join(tmpdir(), 'bosco-profile-'));
     const context = await launchBrowser(profile, PHONE);
@@ -515,7 +515,7 @@ describe('loading, errors and the web app', () => {
       await context.close();
       await rm(profile, { recursive: true, force: true });
     }
-  });
+  }));
 });
 
 describe('reading aids', () => {

@@ -1,0 +1,227 @@
+// The part of Playwright's page that the browser tests use, for the engines
+// Playwright does not drive: each engine's module gives a few primitives
+// (run a script, keys, a click or a tap at a point, a navigation, a
+// screenshot, the window's size) and everything else is built on them here.
+// What an engine's driver cannot do at all throws Unsupported, which the
+// tests report as a skip with its reason.
+import { readFile } from 'node:fs/promises';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+export class Unsupported extends Error {
+  constructor(what, why) {
+    super(`${what}: ${why}`);
+    this.name = 'Unsupported';
+  }
+}
+
+// Runs in the page: the elements a selector names, with Playwright's
+// `:text-is("...")` at its end read as "whose text is exactly that".
+function query(selector) {
+  const textIs = selector.match(/^(.*):text-is\("(.*)"\)$/);
+  const elements = [...document.querySelectorAll(textIs ? textIs[1] : selector)];
+  return textIs ? elements.filter((element) => element.textContent.trim() === textIs[2]) : elements;
+}
+
+// A Playwright glob ("**/*.js") as a regular expression on a whole URL.
+export function globPattern(glob) {
+  const source = glob.replace(/[.+?^${}()|[\]\\]/g, '\\$&').replace(/\*\*|\*/g, (stars) => (stars === '**' ? '.*' : '[^/]*'));
+  return new RegExp(`^${source}$`);
+}
+
+// Playwright's key names where a driver names a key otherwise.
+const SPACE = { Space: ' ' };
+
+export function chord(keys) {
+  const parts = keys.split('+');
+  const key = parts.pop() || '+';
+  const modifiers = parts;
+  // With a modifier held, a letter names its key, as Ctrl-V is the key V.
+  return { modifiers, key: SPACE[key] || (modifiers.length && key.length === 1 ? key.toLowerCase() : key) };
+}
+
+class Locator {
+  constructor(page, selector) {
+    this.page = page;
+    this.selector = selector;
+  }
+
+  // `body` runs in the page on the first element found, or on all of them.
+  on(body, arg, all = false) {
+    return this.page.run(`(() => {
+      const elements = (${query})(${JSON.stringify(this.selector)});
+      if (!${all} && elements.length === 0) {
+        throw new Error('no element for ' + ${JSON.stringify(this.selector)});
+      }
+      return (${body})(${all} ? elements : elements[0], ${JSON.stringify(arg)});
+    })()`);
+  }
+
+  evaluate(body, arg) {
+    return this.on(body, arg);
+  }
+
+  innerText() {
+    return this.on((element) => element.innerText);
+  }
+
+  textContent() {
+    return this.on((element) => element.textContent);
+  }
+
+  inputValue() {
+    return this.on((element) => element.value);
+  }
+
+  getAttribute(name) {
+    return this.on((element, attribute) => element.getAttribute(attribute), name);
+  }
+
+  count() {
+    return this.on((elements) => elements.length, null, true);
+  }
+
+  isVisible() {
+    return this.on((elements) => elements.length > 0 && elements[0].getClientRects().length > 0
+      && getComputedStyle(elements[0]).visibility !== 'hidden', null, true);
+  }
+
+  // The middle of the element, brought into view, in the viewport's pixels.
+  async centre() {
+    await this.page.waitFor(this.selector);
+    return this.on((element) => {
+      element.scrollIntoView({ block: 'center', inline: 'center' });
+      const box = element.getBoundingClientRect();
+      return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+    });
+  }
+}
+
+export class FacadePage {
+  constructor(context) {
+    this.contextOf = context;
+    this.listeners = new Map();
+    this.keyboard = {
+      press: async (keys) => this.pressKeys(chord(keys)),
+      type: async (text) => {
+        // A line end is the Enter key, as Playwright types it.
+        const lines = text.split('\n');
+        for (const [at, part] of lines.entries()) {
+          if (part !== '') {
+            await this.typeText(part);
+          }
+          if (at < lines.length - 1) {
+            await this.pressKeys(chord('Enter'));
+          }
+        }
+      },
+    };
+    this.mouse = { click: (x, y) => this.clickAt(x, y) };
+    this.request = {
+      get: async (url) => {
+        const response = await fetch(url);
+        const text = await response.text();
+        return { status: () => response.status, text: async () => text };
+      },
+    };
+  }
+
+  context() {
+    return this.contextOf;
+  }
+
+  on(event, listener) {
+    this.listeners.set(event, [...(this.listeners.get(event) || []), listener]);
+  }
+
+  emit(event, value) {
+    for (const listener of this.listeners.get(event) || []) {
+      listener(value);
+    }
+    this.contextOf.emit(event, value);
+  }
+
+  // A function and its one argument, run in the page; its value, awaited.
+  evaluate(body, arg) {
+    return this.run(typeof body === 'function' ? `(${body})(${JSON.stringify(arg)})` : body);
+  }
+
+  locator(selector) {
+    return new Locator(this, selector);
+  }
+
+  async waitForFunction(body, arg, { timeout = 30000, polling = 10 } = {}) {
+    const until = Date.now() + timeout;
+    for (;;) {
+      // A page between two documents has nothing to answer: asked again.
+      const value = await this.evaluate(body, arg).catch((error) => (Date.now() < until ? undefined : Promise.reject(error)));
+      if (value) {
+        return value;
+      }
+      if (Date.now() >= until) {
+        throw new Error(`waiting for ${body} timed out after ${timeout} ms`);
+      }
+      await sleep(polling);
+    }
+  }
+
+  waitFor(selector, { state = 'attached', timeout } = {}) {
+    return this.waitForFunction(`(() => {
+      const element = (${query})(${JSON.stringify(selector)})[0];
+      return element !== undefined && (${state === 'attached'} || element.getClientRects().length > 0);
+    })()`, undefined, { timeout });
+  }
+
+  waitForSelector(selector, options) {
+    return this.waitFor(selector, { state: 'visible', ...options });
+  }
+
+  waitForTimeout(milliseconds) {
+    return sleep(milliseconds);
+  }
+
+  title() {
+    return this.evaluate(() => document.title);
+  }
+
+  async click(selector) {
+    const { x, y } = await this.locator(selector).centre();
+    await this.clickAt(x, y);
+  }
+
+  async tap(selector) {
+    const { x, y } = await this.locator(selector).centre();
+    await this.tapAt(x, y);
+  }
+
+  // A script file run in the page, whatever its rules for scripts.
+  async addScriptTag({ path }) {
+    await this.run(`(() => { ${await readFile(path, 'utf8')}\n})()`);
+  }
+
+  setViewportSize({ width, height }) {
+    return this.resize(width, height);
+  }
+}
+
+// The listeners of a context and the pages it holds.
+export class FacadeContext {
+  constructor() {
+    this.listeners = new Map();
+  }
+
+  on(event, listener) {
+    this.listeners.set(event, [...(this.listeners.get(event) || []), listener]);
+  }
+
+  emit(event, value) {
+    if (event === 'request') {
+      for (const listener of this.listeners.get(event) || []) {
+        listener(value);
+      }
+    }
+  }
+
+  newCDPSession() {
+    throw new Unsupported('a DevTools session', 'the DevTools protocol is Chromium\'s own');
+  }
+}

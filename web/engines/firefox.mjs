@@ -1,0 +1,233 @@
+// Debian's Firefox ESR, headless, through puppeteer-core over WebDriver
+// BiDi. Each context is a user context of one browser, with its own storage
+// and service workers; downloads land in a folder of the browser's own.
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { mkdtemp, readdir, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import puppeteer from 'puppeteer-core';
+import { FacadeContext, FacadePage, Unsupported, globPattern } from './facade.mjs';
+
+export const NAME = 'firefox';
+
+function firefoxPath() {
+  if (process.env.FIREFOX) {
+    return process.env.FIREFOX;
+  }
+  try {
+    return execFileSync('sh', ['-c', 'command -v firefox-esr || command -v firefox'], { encoding: 'utf8' }).trim();
+  } catch {
+    throw new Error('no firefox-esr on the PATH; install the package firefox-esr or set FIREFOX');
+  }
+}
+
+function preferences(downloads, scripts) {
+  return {
+    'javascript.enabled': scripts,
+    // Downloads saved at once in `downloads`, no dialog.
+    'browser.download.folderList': 2,
+    'browser.download.dir': downloads,
+    'browser.download.useDownloadDir': true,
+    'browser.download.always_ask_before_handling_new_types': false,
+    'browser.download.start_downloads_in_tmp_dir': false,
+    'browser.download.alwaysOpenPanel': false,
+    // The clipboard written by a script, as a test writes it, without a click.
+    'dom.events.testing.asyncClipboard': true,
+  };
+}
+
+// A download finished in the folder: its name and path.
+async function nextDownload(folder) {
+  for (;;) {
+    const names = (await readdir(folder)).filter((name) => !name.endsWith('.part'));
+    if (names.length > 0 && !existsSync(path.join(folder, names[0] + '.part'))) {
+      const file = path.join(folder, names[0]);
+      // Firefox makes the file before it writes it, and its .part after.
+      await sleep(100);
+      return { suggestedFilename: () => names[0], path: async () => file };
+    }
+    await sleep(20);
+  }
+}
+
+class Page extends FacadePage {
+  constructor(context, page) {
+    super(context);
+    this.page = page;
+    page.on('pageerror', (error) => this.emit('pageerror', error));
+    page.on('console', (message) => this.emit('console', message));
+    page.on('requestfailed', (request) => this.emit('requestfailed', request));
+    page.on('request', (request) => this.emit('request', request));
+  }
+
+  run(source) {
+    return this.page.evaluate(source);
+  }
+
+  async pressKeys({ modifiers, key }) {
+    for (const modifier of modifiers) {
+      await this.page.keyboard.down(modifier);
+    }
+    await this.page.keyboard.press(key);
+    for (const modifier of modifiers.reverse()) {
+      await this.page.keyboard.up(modifier);
+    }
+  }
+
+  typeText(text) {
+    return this.page.keyboard.type(text);
+  }
+
+  clickAt(x, y) {
+    return this.page.mouse.click(x, y);
+  }
+
+  tapAt(x, y) {
+    return this.page.touchscreen.tap(x, y);
+  }
+
+  async goto(url, { waitUntil } = {}) {
+    if (waitUntil === 'commit') {
+      // The document is there while its scripts may still be held.
+      this.page.goto(url).catch(() => {});
+      await this.waitForFunction((wanted) => location.href === wanted, url);
+      return;
+    }
+    await this.page.goto(url);
+  }
+
+  async reload() {
+    await this.page.reload();
+  }
+
+  resize(width, height) {
+    return this.page.setViewport({ ...this.page.viewport(), width, height });
+  }
+
+  async screenshot({ path: file }) {
+    await this.page.screenshot({ path: file.replace(/\.png$/, `-${NAME}.png`) });
+  }
+
+  addInitScript(script) {
+    return this.page.evaluateOnNewDocument(script);
+  }
+
+  async route(glob, handler) {
+    const pattern = globPattern(glob);
+    await this.page.setRequestInterception(true);
+    this.page.on('request', (request) => {
+      if (pattern.test(request.url())) {
+        handler({ continue: () => request.continue() });
+      } else {
+        request.continue();
+      }
+    });
+  }
+
+  async waitForEvent(event) {
+    if (event === 'download') {
+      for (const name of await readdir(this.contextOf.downloads)) {
+        await rm(path.join(this.contextOf.downloads, name));
+      }
+      return nextDownload(this.contextOf.downloads);
+    }
+    if (event === 'filechooser') {
+      const chooser = await this.page.waitForFileChooser();
+      return {
+        setFiles: async ({ name, buffer }) => {
+          const folder = await mkdtemp(path.join(tmpdir(), 'bosco-upload-'));
+          await writeFile(path.join(folder, name), buffer);
+          await chooser.accept([path.join(folder, name)]);
+        },
+      };
+    }
+    throw new Unsupported(`the event ${event}`, 'not offered for this engine');
+  }
+}
+
+class Context extends FacadeContext {
+  constructor(context, options, downloads) {
+    super();
+    this.context = context;
+    this.options = options;
+    this.downloads = downloads;
+    this.pages = [];
+  }
+
+  async newPage() {
+    const page = new Page(this, await this.context.newPage());
+    const { viewport, isMobile = false, hasTouch = false, deviceScaleFactor = 1 } = this.options;
+    if (viewport) {
+      await page.page.setViewport({ ...viewport, isMobile, hasTouch, deviceScaleFactor });
+    }
+    this.pages.push(page);
+    return page;
+  }
+
+  async setOffline(offline) {
+    for (const page of this.pages) {
+      await page.page.setOfflineMode(offline);
+    }
+  }
+
+  async grantPermissions(permissions, { origin }) {
+    // The clipboard is open to scripts by the profile's preferences.
+    const rest = permissions.filter((name) => !name.startsWith('clipboard-'));
+    if (rest.length > 0) {
+      await this.context.overridePermissions(origin, rest);
+    }
+  }
+
+  close() {
+    return this.context.close();
+  }
+}
+
+class Browser {
+  constructor(browser, downloads) {
+    this.browser = browser;
+    this.downloads = downloads;
+  }
+
+  async newContext(options = {}) {
+    if (options.javaScriptEnabled === false) {
+      // Firefox turns scripts off for a whole browser only: one of its own.
+      const browser = await start(null, false);
+      const context = new Context(browser.browser.defaultBrowserContext(), options, browser.downloads);
+      context.close = () => browser.close();
+      return context;
+    }
+    return new Context(await this.browser.createBrowserContext(), options, this.downloads);
+  }
+
+  async close() {
+    await this.browser.close();
+    await rm(this.downloads, { recursive: true, force: true });
+  }
+}
+
+async function start(profile, scripts = true) {
+  const downloads = await mkdtemp(path.join(tmpdir(), 'bosco-downloads-'));
+  const browser = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: firefoxPath(),
+    headless: true,
+    extraPrefsFirefox: preferences(downloads, scripts),
+    ...(profile ? { userDataDir: profile } : {}),
+  });
+  return new Browser(browser, downloads);
+}
+
+// A headless Firefox; given a profile folder, one context kept there.
+export async function launch(profile, options = {}) {
+  const browser = await start(profile);
+  if (!profile) {
+    return browser;
+  }
+  const context = await browser.newContext(options);
+  context.close = () => browser.close();
+  return context;
+}
+
