@@ -1,0 +1,103 @@
+// For an engine whose driver sees no request: the site's server itself
+// holds requests, drops every connection as a network gone offline would,
+// and adds scripts to its pages that run before the page's own.
+const INIT_PATH = '/__bosco-init.js';
+const hooks = new WeakMap();
+
+// Runs first in every page the server sends: keeps the page's errors, its
+// console errors and the resources it failed to load for the test to read,
+// and keeps a file field from opening a dialog no driver can answer.
+function recorder() {
+  const problems = [];
+  window.__boscoProblems = problems;
+  addEventListener('error', (event) => {
+    if (event.target === window) {
+      problems.push({ kind: 'pageerror', text: event.message });
+    } else {
+      problems.push({ kind: 'requestfailed', text: event.target.src || event.target.href });
+    }
+  }, true);
+  addEventListener('unhandledrejection', (event) => problems.push({ kind: 'pageerror', text: String(event.reason) }));
+  const error = console.error;
+  console.error = (...parts) => {
+    problems.push({ kind: 'console', text: parts.join(' ') });
+    error.apply(console, parts);
+  };
+  document.addEventListener('click', (event) => {
+    if (event.target instanceof HTMLInputElement && event.target.type === 'file') {
+      event.preventDefault();
+    }
+  }, true);
+}
+
+export function intercept(server) {
+  if (hooks.has(server)) {
+    return hooks.get(server);
+  }
+  const sockets = new Set();
+  const hook = {
+    offline: false,
+    scripts: [],
+    holds: [],
+    setOffline(offline) {
+      hook.offline = offline;
+      if (offline) {
+        for (const socket of sockets) {
+          socket.destroy();
+        }
+      }
+    },
+    reset() {
+      hook.setOffline(false);
+      hook.scripts = [];
+      hook.holds = [];
+    },
+  };
+  hooks.set(server, hook);
+  server.on('connection', (socket) => {
+    if (hook.offline) {
+      socket.destroy();
+      return;
+    }
+    sockets.add(socket);
+    socket.on('close', () => sockets.delete(socket));
+  });
+  const [site] = server.listeners('request');
+  server.removeAllListeners('request');
+  server.on('request', async (request, response) => {
+    const { pathname } = new URL(request.url, 'http://site');
+    for (const { pattern, handler } of pathname === INIT_PATH ? [] : hook.holds) {
+      if (pattern.test(`http://${request.headers.host}${request.url}`)) {
+        await new Promise((resolve) => handler({ continue: async () => resolve() }));
+      }
+    }
+    if (pathname === INIT_PATH) {
+      response.writeHead(200, { 'Content-Type': 'text/javascript; charset=utf-8', 'Cache-Control': 'no-store' });
+      response.end([`(${recorder})();`, ...hook.scripts].join('\n'));
+      return;
+    }
+    if (pathname.endsWith('/') || pathname.endsWith('.html')) {
+      // The page whole and plain, its first script tag preceded by ours.
+      delete request.headers['accept-encoding'];
+      delete request.headers['if-none-match'];
+      const writeHead = response.writeHead.bind(response);
+      const end = response.end.bind(response);
+      let head;
+      response.writeHead = (status, headers) => {
+        head = [status, headers];
+        return response;
+      };
+      response.end = (body) => {
+        const [status, headers] = head;
+        if (status === 200 && body) {
+          body = Buffer.from(body.toString('utf8').replace('<script', `<script src="${INIT_PATH}"></script><script`));
+          headers['Content-Length'] = body.length;
+        }
+        writeHead(status, headers);
+        return end(body);
+      };
+    }
+    site(request, response);
+  });
+  return hook;
+}

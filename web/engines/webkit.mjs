@@ -1,0 +1,300 @@
+// Debian's WebKitGTK: its MiniBrowser in automation mode on an Xvfb screen
+// of its own, through WebKitWebDriver and selenium-webdriver's classic
+// WebDriver (this WebKitWebDriver has no BiDi). Each context is a session of
+// its own, so a new browser with empty storage. What classic WebDriver
+// cannot see or set (requests, the network, scripts before the page's own)
+// the site's server does for it; see intercept.mjs.
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { mkdtemp, readdir, rm, stat, writeFile } from 'node:fs/promises';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { Builder, By, Key, Origin } from 'selenium-webdriver';
+import { FacadeContext, FacadePage, Unsupported, globPattern } from './facade.mjs';
+import { intercept } from './intercept.mjs';
+
+export const NAME = 'webkit';
+
+const MINIBROWSER = process.env.MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+
+const KEYS = {
+  Enter: Key.ENTER,
+  Tab: Key.TAB,
+  Backspace: Key.BACK_SPACE,
+  Delete: Key.DELETE,
+  Escape: Key.ESCAPE,
+  ArrowUp: Key.ARROW_UP,
+  ArrowDown: Key.ARROW_DOWN,
+  ArrowLeft: Key.ARROW_LEFT,
+  ArrowRight: Key.ARROW_RIGHT,
+  Home: Key.HOME,
+  End: Key.END,
+  Control: Key.CONTROL,
+  Shift: Key.SHIFT,
+  Alt: Key.ALT,
+  Meta: Key.META,
+};
+
+const DOUBLE_CLICK_MS = 500;
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = createServer().listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    }).on('error', reject);
+  });
+}
+
+// Polls `ready` until it holds, for at most `timeout` ms.
+async function until(ready, timeout, what) {
+  const end = Date.now() + timeout;
+  while (!(await ready().catch(() => false))) {
+    if (Date.now() > end) {
+      throw new Error(`${what} not ready after ${timeout} ms`);
+    }
+    await sleep(50);
+  }
+}
+
+class Page extends FacadePage {
+  constructor(context, handle) {
+    super(context);
+    this.handle = handle;
+    this.driver = context.driver;
+  }
+
+  async select() {
+    if (this.contextOf.selected !== this.handle) {
+      await this.driver.switchTo().window(this.handle);
+      this.contextOf.selected = this.handle;
+    }
+  }
+
+  async run(source) {
+    await this.select();
+    const result = await this.driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+      Promise.resolve().then(() => (${source})).then((value) => done({ value }),
+        (error) => done({ error: String(error) + ' ' + (error && error.stack) }));`);
+    if (result.error !== undefined) {
+      throw new Error(result.error);
+    }
+    return result.value;
+  }
+
+  async pressKeys({ modifiers, key }) {
+    await this.select();
+    const actions = this.driver.actions();
+    const keys = [...modifiers, key].map((name) => KEYS[name] || name);
+    for (const down of keys) {
+      actions.keyDown(down);
+    }
+    for (const up of keys.reverse()) {
+      actions.keyUp(up);
+    }
+    await actions.perform();
+  }
+
+  async typeText(text) {
+    await this.select();
+    await this.driver.actions().sendKeys(text).perform();
+  }
+
+  // Two clicks at one spot closer in time than GTK's double-click are a
+  // double click, which selects a word: the second waits as a person would.
+  async clickAt(x, y) {
+    await this.select();
+    const last = this.contextOf.lastClick;
+    if (last && Math.hypot(last.x - x, last.y - y) < 10) {
+      await sleep(Math.max(0, last.at + DOUBLE_CLICK_MS - Date.now()));
+    }
+    this.contextOf.lastClick = { x, y, at: Date.now() };
+    await this.driver.actions().move({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT }).click().perform();
+  }
+
+  // WebKitWebDriver on GTK has no touch input: a tap is a click there.
+  tapAt(x, y) {
+    return this.clickAt(x, y);
+  }
+
+  // The page's problems kept by the recorder, reported before it goes.
+  async collect() {
+    const kept = await this.run('window.__boscoProblems ? window.__boscoProblems.splice(0) : []').catch(() => []);
+    for (const { kind, text } of kept) {
+      this.emit(kind, kind === 'console'
+        ? { type: () => 'error', text: () => text }
+        : { message: text, url: () => text });
+    }
+  }
+
+  // The session loads pages without waiting, so a navigation is awaited
+  // here: a document other than the one before, loaded, or only there.
+  async navigate(go, { waitUntil = 'load' } = {}) {
+    await this.collect();
+    await this.run('window.__boscoLeft = true').catch(() => {});
+    await go();
+    await this.waitForFunction((loaded) => !window.__boscoLeft && (!loaded || document.readyState === 'complete'),
+      waitUntil !== 'commit');
+  }
+
+  goto(url, options) {
+    return this.navigate(() => this.driver.get(url), options);
+  }
+
+  reload() {
+    return this.navigate(() => this.driver.navigate().refresh());
+  }
+
+  async resize(width, height) {
+    await this.select();
+    const window = this.driver.manage().window();
+    const outer = await window.getRect();
+    const inner = await this.evaluate(() => ({ width: innerWidth, height: innerHeight }));
+    await window.setRect({ width: width + outer.width - inner.width, height: height + outer.height - inner.height });
+  }
+
+  async screenshot({ path: file }) {
+    await this.select();
+    await writeFile(file.replace(/\.png$/, `-${NAME}.png`), await this.driver.takeScreenshot(), 'base64');
+  }
+
+  addInitScript(script) {
+    this.contextOf.hook.scripts.push(typeof script === 'function' ? `(${script})();` : script);
+  }
+
+  route(glob, handler) {
+    this.contextOf.hook.holds.push({ pattern: globPattern(glob), handler });
+  }
+
+  async waitForEvent(event) {
+    const { home } = this.contextOf.browser;
+    if (event === 'download') {
+      for (const name of await readdir(home)) {
+        if ((await stat(path.join(home, name))).isFile()) {
+          await rm(path.join(home, name));
+        }
+      }
+      // Saved in the browser's home folder, under the name the page gave.
+      for (;;) {
+        for (const name of await readdir(home)) {
+          const file = path.join(home, name);
+          const info = await stat(file);
+          if (info.isFile() && !/\.(download|wkdownload|part)$/.test(name)) {
+            await sleep(100);
+            if ((await stat(file)).size === info.size) {
+              return { suggestedFilename: () => name, path: async () => file };
+            }
+          }
+        }
+        await sleep(20);
+      }
+    }
+    if (event === 'filechooser') {
+      // The field's dialog is kept shut by the recorder; the file goes
+      // straight into the field, as the dialog would put it.
+      return {
+        setFiles: async ({ name, buffer }) => {
+          const folder = await mkdtemp(path.join(tmpdir(), 'bosco-upload-'));
+          await writeFile(path.join(folder, name), buffer);
+          await this.select();
+          await this.driver.findElement(By.css('input[type=file]')).sendKeys(path.join(folder, name));
+        },
+      };
+    }
+    throw new Unsupported(`the event ${event}`, 'not offered for this engine');
+  }
+}
+
+class Context extends FacadeContext {
+  constructor(browser, driver, site, options) {
+    super();
+    this.browser = browser;
+    this.driver = driver;
+    this.options = options;
+    this.hook = site?.server ? intercept(site.server) : { scripts: [], holds: [], setOffline() {}, reset() {} };
+    this.hook.reset();
+    this.pages = [];
+    this.selected = null;
+  }
+
+  async newPage() {
+    let handle;
+    if (this.pages.length === 0) {
+      handle = await this.driver.getWindowHandle();
+    } else {
+      await this.driver.switchTo().newWindow('tab');
+      handle = await this.driver.getWindowHandle();
+    }
+    this.selected = handle;
+    const page = new Page(this, handle);
+    this.pages.push(page);
+    const { width, height } = this.options.viewport || { width: 1280, height: 800 };
+    await page.resize(width, height);
+    return page;
+  }
+
+  setOffline(offline) {
+    this.hook.setOffline(offline);
+  }
+
+  // Storage, downloads and a script's clipboard need no permission here.
+  grantPermissions() {}
+
+  async close() {
+    for (const page of this.pages) {
+      await page.collect();
+    }
+    this.hook.reset();
+    await this.driver.quit();
+  }
+}
+
+class Browser {
+  constructor(display, xvfb, webdriver, url, home) {
+    Object.assign(this, { display, xvfb, webdriver, url, home });
+  }
+
+  async newContext(options = {}, site = null) {
+    const driver = await new Builder().usingServer(this.url).withCapabilities({
+      browserName: 'MiniBrowser',
+      pageLoadStrategy: 'none',
+      'webkitgtk:browserOptions': {
+        binary: MINIBROWSER,
+        args: ['--automation', '--javascript-can-access-clipboard=true',
+          ...(options.javaScriptEnabled === false ? ['--enable-javascript=false'] : [])],
+      },
+    }).build();
+    await driver.manage().setTimeouts({ script: 60000 });
+    return new Context(this, driver, site, options);
+  }
+
+  async close() {
+    this.webdriver.kill();
+    this.xvfb.kill();
+    await rm(this.home, { recursive: true, force: true });
+  }
+}
+
+// An Xvfb screen on the first free display from :90, WebKitWebDriver on it.
+export async function launch(profile) {
+  if (profile) {
+    throw new Unsupported('a profile kept on disk', 'WebKitWebDriver gives every session a passing one');
+  }
+  let display = 90;
+  while (existsSync(`/tmp/.X11-unix/X${display}`) || existsSync(`/tmp/.X${display}-lock`)) {
+    ++display;
+  }
+  const xvfb = spawn('Xvfb', [`:${display}`, '-screen', '0', '1920x1400x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
+  await until(async () => existsSync(`/tmp/.X11-unix/X${display}`), 10000, 'Xvfb');
+  const port = await freePort();
+  const home = await mkdtemp(path.join(tmpdir(), 'bosco-webkit-'));
+  const webdriver = spawn('WebKitWebDriver', [`--port=${port}`], {
+    stdio: 'ignore',
+    env: { ...process.env, DISPLAY: `:${display}`, HOME: home, XDG_DOWNLOAD_DIR: home },
+  });
+  const url = `http://127.0.0.1:${port}`;
+  await until(async () => (await fetch(`${url}/status`)).ok, 10000, 'WebKitWebDriver');
+  return new Browser(display, xvfb, webdriver, url, home);
+}
