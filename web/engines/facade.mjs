@@ -137,7 +137,9 @@ export class FacadePage {
     for (const listener of this.listeners.get(event) || []) {
       listener(value);
     }
-    this.contextOf.emit(event, value);
+    if (event === 'request') {
+      this.contextOf.emit(event, value);
+    }
   }
 
   // A function and its one argument, run in the page; its value, awaited.
@@ -214,10 +216,8 @@ export class FacadeContext {
   }
 
   emit(event, value) {
-    if (event === 'request') {
-      for (const listener of this.listeners.get(event) || []) {
-        listener(value);
-      }
+    for (const listener of this.listeners.get(event) || []) {
+      listener(value);
     }
   }
 

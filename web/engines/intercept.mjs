@@ -5,8 +5,9 @@ const INIT_PATH = '/__bosco-init.js';
 const hooks = new WeakMap();
 
 // Runs first in every page the server sends: keeps the page's errors, its
-// console errors and the resources it failed to load for the test to read,
-// and keeps a file field from opening a dialog no driver can answer.
+// console errors, the resources it failed to load and those it fetched from
+// another site for the test to read, and keeps a file field from opening a
+// dialog no driver can answer.
 function recorder() {
   const problems = [];
   window.__boscoProblems = problems;
@@ -23,6 +24,14 @@ function recorder() {
     problems.push({ kind: 'console', text: parts.join(' ') });
     error.apply(console, parts);
   };
+  // Every resource the page fetched, to tell those of other sites.
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) {
+      if (!entry.name.startsWith(location.origin + '/')) {
+        problems.push({ kind: 'request', text: entry.name });
+      }
+    }
+  }).observe({ type: 'resource', buffered: true });
   document.addEventListener('click', (event) => {
     if (event.target instanceof HTMLInputElement && event.target.type === 'file') {
       event.preventDefault();

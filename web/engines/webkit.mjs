@@ -123,9 +123,7 @@ class Page extends FacadePage {
   async collect() {
     const kept = await this.run('window.__boscoProblems ? window.__boscoProblems.splice(0) : []').catch(() => []);
     for (const { kind, text } of kept) {
-      this.emit(kind, kind === 'console'
-        ? { type: () => 'error', text: () => text }
-        : { message: text, url: () => text });
+      this.emit(kind, { message: text, type: () => 'error', text: () => text, url: () => text });
     }
   }
 
@@ -277,11 +275,24 @@ class Browser {
   }
 }
 
-// An Xvfb screen on the first free display from :90, WebKitWebDriver on it.
-export async function launch(profile) {
-  if (profile) {
-    throw new Unsupported('a profile kept on disk', 'WebKitWebDriver gives every session a passing one');
+// An Xvfb screen on the first free display from :90, WebKitWebDriver on
+// it; given a profile folder, one context instead, in a passing profile as
+// every session of WebKitWebDriver has.
+export async function launch(profile, options = {}) {
+  const browser = await start();
+  if (!profile) {
+    return browser;
   }
+  const context = await browser.newContext(options);
+  const close = context.close.bind(context);
+  context.close = async () => {
+    await close();
+    await browser.close();
+  };
+  return context;
+}
+
+async function start() {
   let display = 90;
   while (existsSync(`/tmp/.X11-unix/X${display}`) || existsSync(`/tmp/.X${display}-lock`)) {
     ++display;
