@@ -85,6 +85,22 @@ class Locator {
       && getComputedStyle(elements[0]).visibility !== 'hidden', null, true);
   }
 
+  click() {
+    return this.page.click(this.selector);
+  }
+
+  tap() {
+    return this.page.tap(this.selector);
+  }
+
+  async fill(value) {
+    await this.click();
+    await this.on((element, text) => {
+      element.value = text;
+      element.dispatchEvent(new Event('input', { bubbles: true }));
+    }, value);
+  }
+
   // The middle of the element, brought into view, in the viewport's pixels.
   async centre() {
     await this.page.waitFor(this.selector);

@@ -114,16 +114,25 @@ class Page extends FacadePage {
     return this.page.evaluateOnNewDocument(script);
   }
 
+  // Every request goes through the first route whose glob it matches.
   async route(glob, handler) {
-    const pattern = globPattern(glob);
-    await this.page.setRequestInterception(true);
-    this.page.on('request', (request) => {
-      if (pattern.test(request.url())) {
-        handler({ continue: () => request.continue() });
-      } else {
-        request.continue();
-      }
-    });
+    if (!this.routes) {
+      this.routes = [];
+      await this.page.setRequestInterception(true);
+      this.page.on('request', (request) => {
+        const route = this.routes.find(({ pattern }) => pattern.test(request.url()));
+        if (!route) {
+          request.continue();
+          return;
+        }
+        route.handler({
+          continue: () => request.continue(),
+          abort: () => request.abort(),
+          fulfill: ({ status = 200, contentType, body = '' }) => request.respond({ status, contentType, body }),
+        });
+      });
+    }
+    this.routes.push({ pattern: globPattern(glob), handler });
   }
 
   async waitForEvent(event) {

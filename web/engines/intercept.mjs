@@ -1,6 +1,7 @@
 // For an engine whose driver sees no request: the site's server itself
-// holds requests, drops every connection as a network gone offline would,
-// and adds scripts to its pages that run before the page's own.
+// routes requests (held, cut or answered), drops every connection as a
+// network gone offline would, and adds scripts to its pages that run before
+// the page's own.
 const INIT_PATH = '/__bosco-init.js';
 const hooks = new WeakMap();
 
@@ -47,7 +48,7 @@ export function intercept(server) {
   const hook = {
     offline: false,
     scripts: [],
-    holds: [],
+    routes: [],
     setOffline(offline) {
       hook.offline = offline;
       if (offline) {
@@ -59,7 +60,7 @@ export function intercept(server) {
     reset() {
       hook.setOffline(false);
       hook.scripts = [];
-      hook.holds = [];
+      hook.routes = [];
     },
   };
   hooks.set(server, hook);
@@ -75,9 +76,18 @@ export function intercept(server) {
   server.removeAllListeners('request');
   server.on('request', async (request, response) => {
     const { pathname } = new URL(request.url, 'http://site');
-    for (const { pattern, handler } of pathname === INIT_PATH ? [] : hook.holds) {
-      if (pattern.test(`http://${request.headers.host}${request.url}`)) {
-        await new Promise((resolve) => handler({ continue: async () => resolve() }));
+    const url = `http://${request.headers.host}${request.url}`;
+    const route = pathname === INIT_PATH ? undefined : hook.routes.find(({ pattern }) => pattern.test(url));
+    if (route) {
+      // A request aborted is a connection cut; one fulfilled, the answer given.
+      const done = await new Promise((resolve) => route.handler({
+        continue: async () => resolve(false),
+        abort: async () => resolve(request.socket.destroy() && true),
+        fulfill: async ({ status = 200, contentType = 'text/plain', body = '' }) =>
+          resolve(response.writeHead(status, { 'Content-Type': contentType }).end(body) && true),
+      }));
+      if (done) {
+        return;
       }
     }
     if (pathname === INIT_PATH) {

@@ -5,7 +5,7 @@
 // cannot see or set (requests, the network, scripts before the page's own)
 // the site's server does for it; see intercept.mjs.
 import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, openSync } from 'node:fs';
 import { mkdtemp, readdir, rm, stat, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -77,7 +77,7 @@ class Page extends FacadePage {
     await this.select();
     const result = await this.driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
       Promise.resolve().then(() => (${source})).then((value) => done({ value }),
-        (error) => done({ error: String(error) + ' ' + (error && error.stack) }));`);
+        (error) => done({ error: String(error) }));`);
     if (result.error !== undefined) {
       throw new Error(result.error);
     }
@@ -163,7 +163,7 @@ class Page extends FacadePage {
   }
 
   route(glob, handler) {
-    this.contextOf.hook.holds.push({ pattern: globPattern(glob), handler });
+    this.contextOf.hook.routes.push({ pattern: globPattern(glob), handler });
   }
 
   async waitForEvent(event) {
@@ -211,7 +211,7 @@ class Context extends FacadeContext {
     this.browser = browser;
     this.driver = driver;
     this.options = options;
-    this.hook = site?.server ? intercept(site.server) : { scripts: [], holds: [], setOffline() {}, reset() {} };
+    this.hook = site?.server ? intercept(site.server) : { scripts: [], routes: [], setOffline() {}, reset() {} };
     this.hook.reset();
     this.pages = [];
     this.selected = null;
@@ -301,8 +301,10 @@ async function start() {
   await until(async () => existsSync(`/tmp/.X11-unix/X${display}`), 10000, 'Xvfb');
   const port = await freePort();
   const home = await mkdtemp(path.join(tmpdir(), 'bosco-webkit-'));
+  // What the driver and the browsers say goes to BOSCO_WEBKIT_LOG, if set.
+  const log = process.env.BOSCO_WEBKIT_LOG ? openSync(process.env.BOSCO_WEBKIT_LOG, 'a') : 'ignore';
   const webdriver = spawn('WebKitWebDriver', [`--port=${port}`], {
-    stdio: 'ignore',
+    stdio: ['ignore', log, log],
     env: { ...process.env, DISPLAY: `:${display}`, HOME: home, XDG_DOWNLOAD_DIR: home },
   });
   const url = `http://127.0.0.1:${port}`;
