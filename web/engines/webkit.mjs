@@ -5,7 +5,7 @@
 // cannot see or set (requests, the network, scripts before the page's own)
 // the site's server does for it; see intercept.mjs.
 import { spawn } from 'node:child_process';
-import { existsSync, openSync } from 'node:fs';
+import { openSync } from 'node:fs';
 import { mkdtemp, readdir, rm, stat, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -249,21 +249,52 @@ class Context extends FacadeContext {
   }
 }
 
+// Starting a browser, WebKitWebDriver now and then never answers; it is
+// started again and asked once more, as often as this.
+const SESSION_TRIES = 3;
+const SESSION_MS = 30000;
+
 class Browser {
-  constructor(display, xvfb, webdriver, url, home) {
-    Object.assign(this, { display, xvfb, webdriver, url, home });
+  constructor(display, xvfb, home) {
+    Object.assign(this, { display, xvfb, home });
+  }
+
+  async startDriver() {
+    this.webdriver?.kill();
+    const port = await freePort();
+    // What the driver and the browsers say goes to BOSCO_WEBKIT_LOG, if set.
+    const log = process.env.BOSCO_WEBKIT_LOG ? openSync(process.env.BOSCO_WEBKIT_LOG, 'a') : 'ignore';
+    this.webdriver = spawn('WebKitWebDriver', [`--port=${port}`], {
+      stdio: ['ignore', log, log],
+      env: { ...process.env, DISPLAY: `:${this.display}`, HOME: this.home, XDG_DOWNLOAD_DIR: this.home },
+    });
+    this.url = `http://127.0.0.1:${port}`;
+    await until(async () => (await fetch(`${this.url}/status`)).ok, 10000, 'WebKitWebDriver');
+  }
+
+  async session(args) {
+    for (let attempt = 1; ; ++attempt) {
+      const build = new Builder().usingServer(this.url).withCapabilities({
+        browserName: 'MiniBrowser',
+        pageLoadStrategy: 'none',
+        'webkitgtk:browserOptions': { binary: MINIBROWSER, args },
+      }).build();
+      const late = sleep(SESSION_MS).then(() => null);
+      const driver = await Promise.race([Promise.resolve(build), late]).catch(() => null);
+      if (driver) {
+        return driver;
+      }
+      Promise.resolve(build).then((slow) => slow.quit(), () => {});
+      if (attempt === SESSION_TRIES) {
+        throw new Error(`WebKitWebDriver started no browser in ${SESSION_TRIES} tries`);
+      }
+      await this.startDriver();
+    }
   }
 
   async newContext(options = {}, site = null) {
-    const driver = await new Builder().usingServer(this.url).withCapabilities({
-      browserName: 'MiniBrowser',
-      pageLoadStrategy: 'none',
-      'webkitgtk:browserOptions': {
-        binary: MINIBROWSER,
-        args: ['--automation', '--javascript-can-access-clipboard=true',
-          ...(options.javaScriptEnabled === false ? ['--enable-javascript=false'] : [])],
-      },
-    }).build();
+    const driver = await this.session(['--automation', '--javascript-can-access-clipboard=true',
+      ...(options.javaScriptEnabled === false ? ['--enable-javascript=false'] : [])]);
     await driver.manage().setTimeouts({ script: 60000 });
     return new Context(this, driver, site, options);
   }
@@ -275,9 +306,9 @@ class Browser {
   }
 }
 
-// An Xvfb screen on the first free display from :90, WebKitWebDriver on
-// it; given a profile folder, one context instead, in a passing profile as
-// every session of WebKitWebDriver has.
+// An Xvfb screen on a free display, WebKitWebDriver on it; given a profile
+// folder, one context instead, in a passing profile as every session of
+// WebKitWebDriver has.
 export async function launch(profile, options = {}) {
   const browser = await start();
   if (!profile) {
@@ -293,21 +324,20 @@ export async function launch(profile, options = {}) {
 }
 
 async function start() {
-  let display = 90;
-  while (existsSync(`/tmp/.X11-unix/X${display}`) || existsSync(`/tmp/.X${display}-lock`)) {
-    ++display;
-  }
-  const xvfb = spawn('Xvfb', [`:${display}`, '-screen', '0', '1920x1400x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
-  await until(async () => existsSync(`/tmp/.X11-unix/X${display}`), 10000, 'Xvfb');
-  const port = await freePort();
-  const home = await mkdtemp(path.join(tmpdir(), 'bosco-webkit-'));
-  // What the driver and the browsers say goes to BOSCO_WEBKIT_LOG, if set.
-  const log = process.env.BOSCO_WEBKIT_LOG ? openSync(process.env.BOSCO_WEBKIT_LOG, 'a') : 'ignore';
-  const webdriver = spawn('WebKitWebDriver', [`--port=${port}`], {
-    stdio: ['ignore', log, log],
-    env: { ...process.env, DISPLAY: `:${display}`, HOME: home, XDG_DOWNLOAD_DIR: home },
+  // Xvfb picks the display and writes its number on the pipe.
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1400x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  const display = await new Promise((resolve, reject) => {
+    let text = '';
+    xvfb.stdio[3].on('data', (data) => {
+      text += data;
+      if (text.endsWith('\n')) {
+        resolve(Number(text));
+      }
+    });
+    xvfb.once('exit', () => reject(new Error('Xvfb could not start')));
   });
-  const url = `http://127.0.0.1:${port}`;
-  await until(async () => (await fetch(`${url}/status`)).ok, 10000, 'WebKitWebDriver');
-  return new Browser(display, xvfb, webdriver, url, home);
+  const browser = new Browser(display, xvfb, await mkdtemp(path.join(tmpdir(), 'bosco-webkit-')));
+  await browser.startDriver();
+  return browser;
 }
