@@ -35,7 +35,6 @@ export async function serveSite(root = SITE) {
 // another module of engines/.
 export const ENGINE = process.env.BOSCO_ENGINE || 'chromium';
 const engine = await import(`./engines/${ENGINE}.mjs`);
-export { Unsupported };
 
 // A headless browser of the engine; given a profile folder, one context
 // kept there instead, with `options` for it.

@@ -28,15 +28,16 @@ export function globPattern(glob) {
   return new RegExp(`^${source}$`);
 }
 
-// Playwright's key names where a driver names a key otherwise.
-const SPACE = { Space: ' ' };
-
+// A Playwright key press ("Enter", "Space", "Control+V") as its modifiers
+// and its key; with a modifier held a letter names its key, as Ctrl-V is the
+// key V whatever the case.
 export function chord(keys) {
-  const parts = keys.split('+');
-  const key = parts.pop() || '+';
-  const modifiers = parts;
-  // With a modifier held, a letter names its key, as Ctrl-V is the key V.
-  return { modifiers, key: SPACE[key] || (modifiers.length && key.length === 1 ? key.toLowerCase() : key) };
+  const modifiers = keys.split('+');
+  const key = modifiers.pop();
+  if (key === 'Space') {
+    return { modifiers, key: ' ' };
+  }
+  return { modifiers, key: modifiers.length > 0 && key.length === 1 ? key.toLowerCase() : key };
 }
 
 class Locator {
@@ -101,13 +102,20 @@ class Locator {
     }, value);
   }
 
-  // The middle of the element, brought into view, in the viewport's pixels.
+  // The middle of the element's part in view, in the viewport's pixels;
+  // scrolled to first only if none of it is in view, as Playwright does.
   async centre() {
     await this.page.waitFor(this.selector);
     return this.on((element) => {
-      element.scrollIntoView({ block: 'center', inline: 'center' });
+      const shown = (box) => box.bottom > 0 && box.top < innerHeight && box.right > 0 && box.left < innerWidth;
+      if (!shown(element.getBoundingClientRect())) {
+        element.scrollIntoView({ block: 'center', inline: 'center' });
+      }
       const box = element.getBoundingClientRect();
-      return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+      return {
+        x: (Math.max(box.left, 0) + Math.min(box.right, innerWidth)) / 2,
+        y: (Math.max(box.top, 0) + Math.min(box.bottom, innerHeight)) / 2,
+      };
     });
   }
 }

@@ -1,5 +1,6 @@
-// The site in a real Chromium, played as a person would, each test in a
-// fresh profile of its own so any one of them runs alone.
+// The site in a real browser of the engine BOSCO_ENGINE names, played as a
+// person would, each test in a fresh profile of its own so any one of them
+// runs alone.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cp, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
