@@ -4,7 +4,9 @@
 // screenshot, the window's size) and everything else is built on them here.
 // What an engine's driver cannot do at all throws Unsupported, which the
 // tests report as a skip with its reason.
-import { readFile } from 'node:fs/promises';
+import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 export class Unsupported extends Error {
@@ -220,8 +222,8 @@ export class FacadePage {
   }
 
   // A script file run in the page, whatever its rules for scripts.
-  async addScriptTag({ path }) {
-    await this.run(`(() => { ${await readFile(path, 'utf8')}\n})()`);
+  async addScriptTag({ path: file }) {
+    await this.run(`(() => { ${await readFile(file, 'utf8')}\n})()`);
   }
 
   setViewportSize({ width, height }) {
@@ -242,6 +244,20 @@ export class FacadeContext {
   emit(event, value) {
     for (const listener of this.listeners.get(event) || []) {
       listener(value);
+    }
+  }
+
+  // A file to hand to a file field, in a folder the context removes.
+  async uploadFile(name, bytes) {
+    this.uploads ??= await mkdtemp(path.join(tmpdir(), 'bosco-upload-'));
+    const file = path.join(this.uploads, name);
+    await writeFile(file, bytes);
+    return file;
+  }
+
+  async removeUploads() {
+    if (this.uploads) {
+      await rm(this.uploads, { recursive: true, force: true });
     }
   }
 

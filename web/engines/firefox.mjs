@@ -3,7 +3,7 @@
 // and service workers; downloads land in a folder of the browser's own.
 import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import { mkdtemp, readdir, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, readdir, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -145,11 +145,7 @@ class Page extends FacadePage {
     if (event === 'filechooser') {
       const chooser = await this.page.waitForFileChooser();
       return {
-        setFiles: async ({ name, buffer }) => {
-          const folder = await mkdtemp(path.join(tmpdir(), 'bosco-upload-'));
-          await writeFile(path.join(folder, name), buffer);
-          await chooser.accept([path.join(folder, name)]);
-        },
+        setFiles: async ({ name, buffer }) => chooser.accept([await this.contextOf.uploadFile(name, buffer)]),
       };
     }
     throw new Unsupported(`the event ${event}`, 'not offered for this engine');
@@ -189,8 +185,9 @@ class Context extends FacadeContext {
     }
   }
 
-  close() {
-    return this.context.close();
+  async close() {
+    await this.context.close();
+    await this.removeUploads();
   }
 }
 
@@ -205,7 +202,10 @@ class Browser {
       // Firefox turns scripts off for a whole browser only: one of its own.
       const browser = await start(null, false);
       const context = new Context(browser.browser.defaultBrowserContext(), options, browser.downloads);
-      context.close = () => browser.close();
+      context.close = async () => {
+        await browser.close();
+        await context.removeUploads();
+      };
       return context;
     }
     return new Context(await this.browser.createBrowserContext(), options, this.downloads);

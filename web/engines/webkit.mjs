@@ -194,10 +194,9 @@ class Page extends FacadePage {
       // straight into the field, as the dialog would put it.
       return {
         setFiles: async ({ name, buffer }) => {
-          const folder = await mkdtemp(path.join(tmpdir(), 'bosco-upload-'));
-          await writeFile(path.join(folder, name), buffer);
+          const file = await this.contextOf.uploadFile(name, buffer);
           await this.select();
-          await this.driver.findElement(By.css('input[type=file]')).sendKeys(path.join(folder, name));
+          await this.driver.findElement(By.css('input[type=file]')).sendKeys(file);
         },
       };
     }
@@ -246,6 +245,7 @@ class Context extends FacadeContext {
     }
     this.hook.reset();
     await this.driver.quit();
+    await this.removeUploads();
   }
 }
 
