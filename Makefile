@@ -107,7 +107,7 @@ need_engine_webkit = $(call need,WebKitWebDriver,webkit2gtk-driver) && $(call ne
 test-web-chromium test-web-firefox test-web-webkit: test-web-%: web $(BUILD_DIR)/bosco
 	@$(need_engine_$*)
 	@$(need_packages)
-	cd web && BOSCO_ENGINE=$* BOSCO_NATIVE=$(abspath $(BUILD_DIR))/bosco node --test --test-timeout=120000 test/
+	cd web && BOSCO_ENGINE=$* BOSCO_NATIVE=$(abspath $(BUILD_DIR))/bosco node --test test/
 
 # The site's size and its times in Chromium, on a throttled link.
 measure-web: web

@@ -42,16 +42,25 @@ export function launchBrowser(profile, options = {}) {
   return engine.launch(profile, options);
 }
 
+// A case that hangs fails after this long, and the next one runs.
+const CASE_MS = 120000;
+
 // Runs a test's body; what the engine's driver cannot do skips the test,
 // saying what is missing.
 export async function unlessUnsupported(t, body) {
+  let timer;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`the case still ran after ${CASE_MS} ms`)), CASE_MS);
+  });
   try {
-    await body();
+    await Promise.race([body(), late]);
   } catch (error) {
     if (!(error instanceof Unsupported)) {
       throw error;
     }
     t.skip(`${ENGINE}: ${error.message}`);
+  } finally {
+    clearTimeout(timer);
   }
 }
 

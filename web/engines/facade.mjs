@@ -4,7 +4,8 @@
 // screenshot, the window's size) and everything else is built on them here.
 // What an engine's driver cannot do at all throws Unsupported, which the
 // tests report as a skip with its reason.
-import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { readdirSync, rmSync, statSync } from 'node:fs';
+import { mkdtemp, readdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -40,6 +41,45 @@ export function chord(keys) {
     return { modifiers, key: ' ' };
   }
   return { modifiers, key: modifiers.length > 0 && key.length === 1 ? key.toLowerCase() : key };
+}
+
+// The files a browser is downloading into a folder, by their suffixes.
+const PARTIAL = /\.(part|download|wkdownload)$/;
+
+async function folderFiles(folder) {
+  const files = [];
+  for (const name of await readdir(folder)) {
+    // A browser renames its files as it writes them: one may be gone.
+    const info = await stat(path.join(folder, name)).catch(() => null);
+    if (info?.isFile()) {
+      files.push({ name, size: info.size });
+    }
+  }
+  return files;
+}
+
+// Waits for the next download into `folder`: the first file complete
+// there, its size kept for a tenth of a second. The files of before are
+// removed at once, before the caller's next step can start a download, so
+// the browser keeps the name the page gave.
+export async function nextDownload(folder) {
+  for (const name of readdirSync(folder)) {
+    if (statSync(path.join(folder, name)).isFile()) {
+      rmSync(path.join(folder, name));
+    }
+  }
+  for (;;) {
+    const files = await folderFiles(folder);
+    const done = files.find(({ name }) => !PARTIAL.test(name) && !files.some((other) => other.name.startsWith(name + '.')));
+    if (done) {
+      await sleep(100);
+      const again = (await folderFiles(folder)).find(({ name }) => name === done.name);
+      if (again?.size === done.size) {
+        return { suggestedFilename: () => done.name, path: async () => path.join(folder, done.name) };
+      }
+    }
+    await sleep(20);
+  }
 }
 
 class Locator {

@@ -2,13 +2,11 @@
 // BiDi. Each context is a user context of one browser, with its own storage
 // and service workers; downloads land in a folder of the browser's own.
 import { execFileSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
-import { mkdtemp, readdir, rm } from 'node:fs/promises';
+import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { setTimeout as sleep } from 'node:timers/promises';
 import puppeteer from 'puppeteer-core';
-import { FacadeContext, FacadePage, Unsupported, globPattern } from './facade.mjs';
+import { FacadeContext, FacadePage, Unsupported, globPattern, nextDownload } from './facade.mjs';
 
 export const NAME = 'firefox';
 
@@ -36,20 +34,6 @@ function preferences(downloads, scripts) {
     // The clipboard written by a script, as a test writes it, without a click.
     'dom.events.testing.asyncClipboard': true,
   };
-}
-
-// A download finished in the folder: its name and path.
-async function nextDownload(folder) {
-  for (;;) {
-    const names = (await readdir(folder)).filter((name) => !name.endsWith('.part'));
-    if (names.length > 0 && !existsSync(path.join(folder, names[0] + '.part'))) {
-      const file = path.join(folder, names[0]);
-      // Firefox makes the file before it writes it, and its .part after.
-      await sleep(100);
-      return { suggestedFilename: () => names[0], path: async () => file };
-    }
-    await sleep(20);
-  }
 }
 
 class Page extends FacadePage {
@@ -137,9 +121,6 @@ class Page extends FacadePage {
 
   async waitForEvent(event) {
     if (event === 'download') {
-      for (const name of await readdir(this.contextOf.downloads)) {
-        await rm(path.join(this.contextOf.downloads, name));
-      }
       return nextDownload(this.contextOf.downloads);
     }
     if (event === 'filechooser') {

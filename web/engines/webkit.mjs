@@ -5,14 +5,14 @@
 // cannot see or set (requests, the network, scripts before the page's own)
 // the site's server does for it; see intercept.mjs.
 import { spawn } from 'node:child_process';
-import { openSync } from 'node:fs';
-import { mkdtemp, readdir, rm, stat, writeFile } from 'node:fs/promises';
+import { appendFileSync, openSync } from 'node:fs';
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Builder, By, Key, Origin } from 'selenium-webdriver';
-import { FacadeContext, FacadePage, Unsupported, globPattern } from './facade.mjs';
+import { FacadeContext, FacadePage, Unsupported, globPattern, nextDownload } from './facade.mjs';
 import { intercept } from './intercept.mjs';
 
 export const NAME = 'webkit';
@@ -75,6 +75,7 @@ class Page extends FacadePage {
 
   async run(source) {
     await this.select();
+    trace(`run ${source.slice(0, 60).replace(/\s+/g, ' ')}`);
     const result = await this.driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
       Promise.resolve().then(() => (${source})).then((value) => done({ value }),
         (error) => done({ error: String(error) }));`);
@@ -167,27 +168,9 @@ class Page extends FacadePage {
   }
 
   async waitForEvent(event) {
-    const { home } = this.contextOf.browser;
     if (event === 'download') {
-      for (const name of await readdir(home)) {
-        if ((await stat(path.join(home, name))).isFile()) {
-          await rm(path.join(home, name));
-        }
-      }
       // Saved in the browser's home folder, under the name the page gave.
-      for (;;) {
-        for (const name of await readdir(home)) {
-          const file = path.join(home, name);
-          const info = await stat(file);
-          if (info.isFile() && !/\.(download|wkdownload|part)$/.test(name)) {
-            await sleep(100);
-            if ((await stat(file)).size === info.size) {
-              return { suggestedFilename: () => name, path: async () => file };
-            }
-          }
-        }
-        await sleep(20);
-      }
+      return nextDownload(this.contextOf.browser.home);
     }
     if (event === 'filechooser') {
       // The field's dialog is kept shut by the recorder; the file goes
@@ -240,12 +223,23 @@ class Context extends FacadeContext {
   grantPermissions() {}
 
   async close() {
+    trace('close');
     for (const page of this.pages) {
       await page.collect();
     }
     this.hook.reset();
     await this.driver.quit();
     await this.removeUploads();
+  }
+}
+
+// What the driver, the browsers and this module say goes to
+// BOSCO_WEBKIT_LOG, if set.
+const LOG = process.env.BOSCO_WEBKIT_LOG;
+
+function trace(text) {
+  if (LOG) {
+    appendFileSync(LOG, `${new Date().toISOString()} ${text}\n`);
   }
 }
 
@@ -262,8 +256,7 @@ class Browser {
   async startDriver() {
     this.webdriver?.kill();
     const port = await freePort();
-    // What the driver and the browsers say goes to BOSCO_WEBKIT_LOG, if set.
-    const log = process.env.BOSCO_WEBKIT_LOG ? openSync(process.env.BOSCO_WEBKIT_LOG, 'a') : 'ignore';
+    const log = LOG ? openSync(LOG, 'a') : 'ignore';
     this.webdriver = spawn('WebKitWebDriver', [`--port=${port}`], {
       stdio: ['ignore', log, log],
       env: { ...process.env, DISPLAY: `:${this.display}`, HOME: this.home, XDG_DOWNLOAD_DIR: this.home },
@@ -280,8 +273,13 @@ class Browser {
         'webkitgtk:browserOptions': { binary: MINIBROWSER, args },
       }).build();
       const late = sleep(SESSION_MS).then(() => null);
-      const driver = await Promise.race([Promise.resolve(build), late]).catch(() => null);
+      trace(`session ${attempt}: asked of ${this.url}`);
+      const driver = await Promise.race([Promise.resolve(build), late]).catch((error) => {
+        trace(`session ${attempt}: ${error.message}`);
+        return null;
+      });
       if (driver) {
+        trace(`session ${attempt}: started`);
         return driver;
       }
       Promise.resolve(build).then((slow) => slow.quit(), () => {});
