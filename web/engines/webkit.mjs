@@ -291,8 +291,11 @@ class Browser {
   }
 
   async newContext(options = {}, site = null) {
-    const driver = await this.session(['--automation', '--javascript-can-access-clipboard=true',
-      ...(options.javaScriptEnabled === false ? ['--enable-javascript=false'] : [])]);
+    if (options.javaScriptEnabled === false) {
+      throw new Unsupported('a page without scripts', 'in a MiniBrowser with scripts off, a script of '
+        + 'WebKitWebDriver run while the page loads now and then never answers, so the page cannot be read');
+    }
+    const driver = await this.session(['--automation', '--javascript-can-access-clipboard=true']);
     await driver.manage().setTimeouts({ script: 60000 });
     return new Context(this, driver, site, options);
   }
@@ -336,6 +339,11 @@ async function start() {
     xvfb.once('exit', () => reject(new Error('Xvfb could not start')));
   });
   const browser = new Browser(display, xvfb, await mkdtemp(path.join(tmpdir(), 'bosco-webkit-')));
+  // Stopped with the test, however it ends.
+  process.once('exit', () => {
+    browser.webdriver?.kill();
+    xvfb.kill();
+  });
   await browser.startDriver();
   return browser;
 }
