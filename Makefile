@@ -1,7 +1,8 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all play test clean package install icon footprint bench fuzz web serve test-web measure-web \
+.PHONY: all play test sanitize clean package check-package install icon footprint check-saves \
+	bench fuzz web serve test-web measure-web windows windows-zip test-windows measure-windows \
 	test-web-chromium test-web-firefox test-web-webkit
 
 all: $(BUILD_DIR)/bosco
@@ -30,6 +31,11 @@ package: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) --target bosco bosco_docs -j $(JOBS)
 	cd $(BUILD_DIR) && umask 022 && cpack -G DEB
 
+# What the install and the package hold, and that the package is the same
+# from a clean tree: lintian, AppStream, the manual page, the hardening.
+check-package: $(BUILD_DIR)/CMakeCache.txt
+	BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) packaging/check-package
+
 PREFIX ?= /usr/local
 install: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) --target bosco bosco_docs -j $(JOBS)
@@ -41,11 +47,30 @@ icon:
 	@command -v rsvg-convert >/dev/null || \
 	    { echo "make icon needs rsvg-convert: apt-get install librsvg2-bin" >&2; exit 1; }
 	rsvg-convert -w 256 -h 256 packaging/bosco.svg -o packaging/bosco.png
+	scripts/png-to-ico packaging/bosco.png packaging/windows/bosco.ico
 
 # The whole-process figures (instructions, memory, size, pause) against their
 # targets; needs valgrind, GNU time and python3.
 footprint:
 	BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) scripts/footprint
+
+# The suite once more under AddressSanitizer and UBSan, in a build of its
+# own; any report fails it.
+SANITIZE_DIR := build-sanitize
+sanitize: export ASAN_OPTIONS = abort_on_error=1:detect_leaks=1
+sanitize: export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
+sanitize:
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug \
+	    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+
+# Four games saving and restoring in one folder for SAVES_SECONDS seconds,
+# then games killed while they save: no save or restore refused, nothing
+# left behind.
+SAVES_SECONDS ?= 20
+check-saves: $(BUILD_DIR)/bosco
+	scripts/concurrent-saves $(BUILD_DIR)/bosco $(SAVES_SECONDS) 4
 
 # Not part of `make test`: its own Release build, tests left out.
 bench:
@@ -66,7 +91,7 @@ fuzz:
 	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD_DIR) build-web build-bench build-sanitize $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) build-web build-bench $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR)
 
 # The browser edition, built with Debian's emscripten, whose tools need the
 # Node.js modules Debian ships whichever node is first on the PATH. A tool
@@ -114,5 +139,40 @@ measure-web: web
 	@$(need_chromium)
 	@$(need_packages)
 	cd web && node measure.mjs
+
+# The Windows edition, cross-built with Debian's mingw-w64 into
+# build-windows/bosco.exe, and its suite with GoogleTest built from Debian's
+# sources of it; played under Wine beside the native game.
+WINDOWS_DIR := build-windows
+MINGW := x86_64-w64-mingw32
+PLAYTHROUGHS ?= ../shared/playthroughs
+need_file = [ -f $(1) ] || { echo "make $@ needs $(1), from the package $(2)" >&2; exit 1; }
+
+windows:
+	@$(call need,$(MINGW)-g++-posix,g++-mingw-w64-x86-64-posix)
+	@$(call need,$(MINGW)-windres,binutils-mingw-w64-x86-64)
+	[ -f $(WINDOWS_DIR)/CMakeCache.txt ] || cmake -S . -B $(WINDOWS_DIR) \
+	    -DCMAKE_TOOLCHAIN_FILE=packaging/windows/toolchain.cmake -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WINDOWS_DIR) --target bosco -j $(JOBS)
+
+# bosco-VERSION-windows.zip: the game, how to play it and the licence, with
+# Windows' line ends and the times of the last commit.
+windows-zip: windows
+	@$(call need,zip,zip)
+	scripts/windows-zip $(WINDOWS_DIR)
+
+test-windows: windows $(BUILD_DIR)/bosco
+	@$(call need_file,/usr/src/googletest/CMakeLists.txt,googletest)
+	@$(call need,wine,wine)
+	@$(call need,tmux,tmux)
+	cmake -S . -B $(WINDOWS_DIR) -DBOSCO_TESTS=ON >/dev/null
+	cmake --build $(WINDOWS_DIR) --target bosco_tests -j $(JOBS)
+	scripts/windows-tests $(WINDOWS_DIR) $(BUILD_DIR)/bosco $(PLAYTHROUGHS)
+
+# The executable's size, stripped and in the zip, and the times of a game
+# under Wine against the native one.
+measure-windows: windows-zip $(BUILD_DIR)/bosco
+	@$(call need,wine,wine)
+	scripts/measure-windows $(WINDOWS_DIR) $(BUILD_DIR)/bosco
 
 FORCE:

@@ -1,11 +1,12 @@
-#include "console/ScriptedConsole.hpp"
 #include "interpreter/TurnLoop.hpp"
 #include "model/Game.hpp"
+#include "support/ScriptedConsole.hpp"
 #include "world/WorldData.hpp"
 #include "world/WorldLoader.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,49 +14,16 @@
 namespace bosco {
 namespace {
 
-// The two title keys, then every command from the wood to the garden.
-const std::vector<std::string> WINNING_WALK = {
-    " ",
-    " ",
-    "n",
-    "n",
-    "n",
-    "prendi la pala",
-    "s",
-    "s",
-    "e",
-    "e",
-    "n",
-    "scava",
-    "guarda la fossa",
-    "apri la bara",
-    "prendi il cadavere",
-    "s",
-    "o",
-    "o",
-    "o",
-    "o",
-    "lascia il cadavere",
-    "nord",
-    "rompi la cassetta",
-    "prendi la chiave",
-    "s",
-    "e",
-    "n",
-    "n",
-    "o",
-    "entra",
-    "scendi",
-    "prendi il talismano",
-    "sali",
-    "e",
-    "n",
-    "e",
-    "est",
-    "nord",
-    "apri il cancello",
-    "nord",
-};
+// The two title keys, then every command from the wood to the garden, as
+// the walk's data file has them.
+std::vector<std::string> winningWalkInput() {
+    std::vector<std::string> input = {" ", " "};
+    std::ifstream walk(BOSCO_WINNING_WALK);
+    for (std::string command; std::getline(walk, command);) {
+        input.push_back(command);
+    }
+    return input;
+}
 
 // Reading the text into the four tables, alone.
 void readingTheWorld(benchmark::State& state) {
@@ -116,14 +84,15 @@ BENCHMARK(oneCommand);
 // A whole program start through the scripted console: the world read and
 // checked, the title, and the walk to the garden.
 void winningWalk(benchmark::State& state) {
+    const auto input = winningWalkInput();
     for (auto _ : state) {
-        ScriptedConsole console(WINNING_WALK);
+        ScriptedConsole console(input);
         if (runProgram(console) != 0 || console.pendingInput() != 0) {
             state.SkipWithError("the walk did not reach the garden");
         }
         benchmark::DoNotOptimize(console.output().size());
     }
-    state.counters["commands"] = static_cast<double>(WINNING_WALK.size() - 2);
+    state.counters["commands"] = static_cast<double>(input.size() - 2);
 }
 BENCHMARK(winningWalk);
 

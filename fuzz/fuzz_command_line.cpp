@@ -6,9 +6,9 @@
 #include "FuzzSupport.hpp"
 
 #include "console/FileServices.hpp"
-#include "console/ScriptedConsole.hpp"
 #include "interpreter/TurnLoop.hpp"
 #include "model/SavedGame.hpp"
+#include "support/ScriptedConsole.hpp"
 
 #include <cstdint>
 #include <unistd.h>

@@ -3,11 +3,11 @@
 
 #include "FuzzSupport.hpp"
 
-#include "console/ScriptedConsole.hpp"
 #include "model/Presentation.hpp"
 #include "model/SavedGame.hpp"
 #include "model/StandardActions.hpp"
 #include "story/Story.hpp"
+#include "support/ScriptedConsole.hpp"
 #include "world/WorldData.hpp"
 #include "world/WorldLoader.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "FuzzSupport.hpp"
 
-#include "console/ScriptedConsole.hpp"
+#include "support/ScriptedConsole.hpp"
 #include "world/WorldLoader.hpp"
 
 #include <cstdint>

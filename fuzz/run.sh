@@ -27,6 +27,9 @@ for target in fuzz_command_line fuzz_world_text fuzz_saved_game; do
         # The shipped world is the one seed, read where the build reads it.
         cp "$here/../src/world/world.txt" "$corpus/shipped_world.txt"
         seeds=()
+    elif [ "$target" = fuzz_command_line ]; then
+        # The winning walk, from the one file that keeps it.
+        cp "$here/../tests/data/winning-walk.txt" "$corpus/winning_walk"
     fi
     before=$(ls "$findings" | wc -l)
     start=$SECONDS

@@ -6,8 +6,10 @@
 # The flags are written here rather than asked of dpkg-buildflags, so any
 # machine builds the same game.
 
-# The browser edition is WebAssembly: its loader and C library know none of this.
-if(EMSCRIPTEN)
+# The browser edition is WebAssembly: its loader and C library know none of
+# this. The Windows linker makes every executable relocatable (ASLR) and its
+# data not executable by itself, and a PE file has no RELRO to ask for.
+if(EMSCRIPTEN OR WIN32)
   return()
 endif()
 

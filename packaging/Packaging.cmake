@@ -11,8 +11,9 @@
 # `make package` sets SOURCE_DATE_EPOCH to the time of the last commit, so
 # every build of one commit gives the same package, byte for byte.
 
-# The browser edition is served as a web page: nothing here applies to it.
-if(EMSCRIPTEN)
+# The browser edition is served as a web page, and the Windows edition comes
+# as a zip (make windows-zip): nothing here applies to them.
+if(EMSCRIPTEN OR WIN32)
   return()
 endif()
 

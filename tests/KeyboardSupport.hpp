@@ -3,8 +3,8 @@
 // Helpers of the keyboard's tests: bytes typed in bursts, a keyboard console
 // that writes into a string, and just enough of a terminal to replay it.
 
-#include "console/ByteSource.hpp"
-#include "console/KeyboardConsole.hpp"
+#include "platform/posix/ByteSource.hpp"
+#include "platform/posix/KeyboardConsole.hpp"
 
 #include <gtest/gtest.h>
 

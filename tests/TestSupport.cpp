@@ -1,22 +1,15 @@
 #include "TestSupport.hpp"
 
-#include "console/ScriptedConsole.hpp"
 #include "interpreter/TurnLoop.hpp"
 #include "model/SavedGame.hpp"
+#include "support/ScriptedConsole.hpp"
 #include "world/WorldData.hpp"
 #include "world/WorldLoader.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace bosco {
 
@@ -43,14 +36,23 @@ std::string afterTypedLine(std::string_view turn) {
 PrivateDirectory::PrivateDirectory(const std::string& name)
     : previous_(std::filesystem::current_path()) {
     // A parameterised test's name holds a slash.
-    std::string stem = "bosco-" + name + "-XXXXXX";
+    std::string stem = "bosco-" + name + "-";
     std::replace(stem.begin(), stem.end(), '/', '-');
-    auto pattern = (std::filesystem::temp_directory_path() / stem).string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::filesystem::filesystem_error("cannot make a private directory", pattern,
-                                                std::error_code(errno, std::generic_category()));
+    // Made only where no directory of that name is yet, so two programs
+    // never share one.
+    std::random_device seed;
+    std::mt19937 random(seed());
+    for (int attempt = 0;; ++attempt) {
+        directory_ = std::filesystem::temp_directory_path() / (stem + std::to_string(random()));
+        if (std::filesystem::create_directory(directory_)) {
+            break;
+        }
+        if (attempt == 100) {
+            throw std::filesystem::filesystem_error("cannot make a private directory", directory_,
+                                                    std::make_error_code(std::errc::file_exists));
+        }
     }
-    directory_ = pattern;
+    std::filesystem::permissions(directory_, std::filesystem::perms::owner_all);
     std::filesystem::current_path(directory_);
 }
 
@@ -108,67 +110,6 @@ void writeFile(const std::string& path, std::string_view bytes) {
         std::filesystem::create_directories(parent);
     }
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-bool writeToPipe(int fd, std::string_view bytes) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction previous {};
-    ::sigaction(SIGPIPE, &ignore, &previous);
-    const bool written =
-        ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    ::sigaction(SIGPIPE, &previous, nullptr);
-    return written;
-}
-
-PseudoTerminal::PseudoTerminal() {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
-        return;
-    }
-    name_ = ::ptsname(master_);
-    slave_ = ::open(name_.c_str(), O_RDWR | O_NOCTTY);
-}
-
-PseudoTerminal::~PseudoTerminal() {
-    for (const int fd : {slave_, master_}) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-}
-
-termios PseudoTerminal::settings() const {
-    termios now{};
-    ::tcgetattr(slave_, &now);
-    return now;
-}
-
-void PseudoTerminal::setSize(unsigned short rows, unsigned short columns) const {
-    const winsize size{rows, columns, 0, 0};
-    ::ioctl(master_, TIOCSWINSZ, &size);
-}
-
-bool PseudoTerminal::becomeStandardStreams() const {
-    const int fd = ::open(name_.c_str(), O_RDWR | O_NOCTTY);
-    return fd >= 0 && ::dup2(fd, STDIN_FILENO) >= 0 && ::dup2(fd, STDOUT_FILENO) >= 0;
-}
-
-bool PseudoTerminal::waitFor(std::string_view text, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (screen_.find(text) == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        pollfd output{master_, POLLIN, 0};
-        char buffer[4096];
-        ssize_t got = 0;
-        if (left.count() <= 0 || ::poll(&output, 1, static_cast<int>(left.count())) != 1 ||
-            (got = ::read(master_, buffer, sizeof buffer)) <= 0) {
-            return false;
-        }
-        screen_.append(buffer, static_cast<std::size_t>(got));
-    }
-    return true;
 }
 
 std::vector<std::string> linesOf(std::string_view text) {

@@ -1,13 +1,10 @@
 #pragma once
 
-#include "console/ScriptedConsole.hpp"
 #include "model/Game.hpp"
+#include "support/ScriptedConsole.hpp"
 #include "world/World.hpp"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <termios.h>
 
 #include <filesystem>
 #include <set>
@@ -30,8 +27,9 @@ std::string afterTypedLine(std::string_view turn);
 
 // A fresh directory of its own, made the current one for as long as the
 // object lives: the game reads and writes VARNO.SIT in the current directory.
-// Its name is made unique by the system, so any number of test programs may
-// run at once with the same temporary directory.
+// Its name is chosen at random and taken only where no directory has it yet,
+// so any number of test programs may run at once with the same temporary
+// directory.
 class PrivateDirectory {
 public:
     explicit PrivateDirectory(const std::string& name);
@@ -77,37 +75,6 @@ private:
 // The bytes of a file, and a file of these bytes (its folders made too).
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, std::string_view bytes);
-
-// Writes to a pipe whose reader may have gone already, as the reader of a
-// game that has ended, without the SIGPIPE that would end the tests.
-bool writeToPipe(int fd, std::string_view bytes);
-
-// A pseudo-terminal for a game to play on, as a terminal window is.
-class PseudoTerminal {
-public:
-    PseudoTerminal();
-    ~PseudoTerminal();
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-
-    bool opened() const { return slave_ >= 0; }
-    termios settings() const;
-    void setSize(unsigned short rows, unsigned short columns) const;
-    // In the game's own process: the terminal becomes its stdin and stdout.
-    // Not its controlling terminal: the end of the process would hang it
-    // up, and a hangup puts a pseudo-terminal's settings back by itself.
-    bool becomeStandardStreams() const;
-    // What the game has written so far, read for up to `timeout` until it
-    // holds `text`; false if it does not come.
-    bool waitFor(std::string_view text, std::chrono::milliseconds timeout);
-    const std::string& screen() const { return screen_; }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    std::string name_;
-    std::string screen_;
-};
 
 // A text cut at its line ends.
 std::vector<std::string> linesOf(std::string_view text);

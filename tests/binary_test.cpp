@@ -1,6 +1,7 @@
-#include "console/ScriptedConsole.hpp"
 #include "interpreter/TurnLoop.hpp"
+#include "support/ScriptedConsole.hpp"
 
+#include "PosixSupport.hpp"
 #include "TestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -304,8 +305,8 @@ public:
     struct Start {
         std::vector<std::string> arguments;
         fs::path directory = fs::current_path();
-        // Set (or, when empty, removed) in the environment it inherits.
-        std::vector<std::pair<std::string, std::string>> environment = {};
+        // Set (or, when nothing, removed) in the environment it inherits.
+        std::vector<std::pair<std::string, std::optional<std::string>>> environment = {};
         // Done in the game's process just before it starts.
         std::function<void()> prepare = {};
     };
@@ -329,10 +330,10 @@ public:
                 ::close(fd);
             }
             for (const auto& [name, value] : start.environment) {
-                if (value.empty()) {
-                    ::unsetenv(name.c_str());
+                if (value) {
+                    ::setenv(name.c_str(), value->c_str(), 1);
                 } else {
-                    ::setenv(name.c_str(), value.c_str(), 1);
+                    ::unsetenv(name.c_str());
                 }
             }
             // It starts with every signal as a shell would leave it.
@@ -487,6 +488,14 @@ TEST_P(CommandLine, DoesWhatItSaysOrSaysWhyNot) {
              {"-C CARTELLA", "--directory=CARTELLA", "--data-directory", "--help", "--version"}) {
             EXPECT_NE(game.out.find(option), std::string::npos) << option;
         }
+        {
+            // The data directory's entry, up to the next option, says where
+            // that folder is.
+            const auto entry = game.out.find("--data-directory");
+            const auto text = game.out.substr(entry, game.out.find("--help", entry) - entry);
+            EXPECT_NE(text.find("$XDG_DATA_HOME/bosco"), std::string::npos) << text;
+            EXPECT_NE(text.find("~/.local/share/bosco"), std::string::npos) << text;
+        }
         break;
     case Shows::VERSION:
         EXPECT_EQ(game.out, "bosco " BOSCO_VERSION "\nLicenza MIT\n");
@@ -538,6 +547,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "bosco: opzione sconosciuta: --bogus" + SEE_HELP},
         CommandLineCase{
             "StrayArgument", {"a"}, 2, Shows::NOTHING, "bosco: argomento inatteso: a" + SEE_HELP},
+        CommandLineCase{
+            "ALoneDash", {"-"}, 2, Shows::NOTHING, "bosco: argomento inatteso: -" + SEE_HELP},
         CommandLineCase{"StrayArgumentAfterTheOptions",
                         {"--", "-C"},
                         2,
@@ -562,8 +573,38 @@ INSTANTIATE_TEST_SUITE_P(
                         {"--directory=file"},
                         2,
                         Shows::NOTHING,
-                        "bosco: non posso giocare in file: non è una cartella\n"}),
+                        "bosco: non posso giocare in file: non è una cartella\n"},
+        // Shown, not obeyed by the terminal, and no second line forged.
+        CommandLineCase{"ADirectoryWithControlCharacters",
+                        {"-C", "a\x1b]0;title\x07\nbosco: b\xc2\x9b"},
+                        2,
+                        Shows::NOTHING,
+                        "bosco: non posso giocare in a\\x1b]0;title\\x07\\nbosco: "
+                        "b\\xc2\\x9b: non esiste\n"},
+        CommandLineCase{"AnOptionWithAnEscape",
+                        {"--\x1b[2J"},
+                        2,
+                        Shows::NOTHING,
+                        "bosco: opzione sconosciuta: --\\x1b[2J" + SEE_HELP}),
     [](const auto& info) { return info.param.name; });
+
+// The usage and the version are all that --help and --version do: when they
+// cannot be written, the program says so with its status.
+TEST(Binary, HelpOrVersionThatCannotBeWrittenFails) {
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    const bosco::PrivateDirectory directory("full-output");
+    for (const char* option : {"--help", "--version"}) {
+        RunningGame game({{option}, directory.path(), {}, [] {
+                              const int full = ::open("/dev/full", O_WRONLY);
+                              if (full >= 0) {
+                                  ::dup2(full, STDOUT_FILENO);
+                              }
+                          }});
+        EXPECT_NE(game.finish(), 0) << option;
+    }
+}
 
 mode_t modeOf(const fs::path& path) {
     struct stat info {};
@@ -594,7 +635,7 @@ TEST(DesktopEntry, SavesInThePlayersDataDirectoryWhereverItStarts) {
     const bool rootHadASave = fs::exists("/VARNO.SIT");
     RunningGame game({{command.begin() + 1, command.end()},
                       "/",
-                      {{"HOME", home.path().string()}, {"XDG_DATA_HOME", ""}}});
+                      {{"HOME", home.path().string()}, {"XDG_DATA_HOME", std::nullopt}}});
     game.type(SAVE_AND_QUIT);
     EXPECT_EQ(game.finish(), 0);
     EXPECT_EQ(game.err, "");
@@ -614,8 +655,11 @@ struct DataCase {
     std::optional<std::string> xdgDataHome; // below the private directory, or left as it says
     bool homeSet;
     int status;
-    std::string savedIn; // below the private directory
-    std::string err = {};
+    std::string savedIn;  // below the private directory
+    std::string err = {}; // "@" for the private directory
+    // Lays out more in the private directory; an empty text when done, else
+    // why it could not.
+    std::function<std::string()> prepare = {};
 };
 
 void PrintTo(const DataCase& c, std::ostream* os) {
@@ -630,18 +674,27 @@ TEST_P(DataDirectory, IsTheAbsoluteXdgDataHomeOrTheOneInHome) {
     fs::create_directories("home");
     fs::create_directories("kept/bosco");
     fs::permissions("kept/bosco", fs::perms(0755));
-    std::string xdg;
-    if (c.xdgDataHome) {
-        xdg = c.xdgDataHome->starts_with("/") ? (directory.path().string() + *c.xdgDataHome)
-                                              : *c.xdgDataHome;
+    if (c.prepare) {
+        if (const auto why = c.prepare(); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
     }
-    RunningGame game({{"--data-directory"},
-                      directory.path(),
-                      {{"HOME", c.homeSet ? (directory.path() / "home").string() : ""},
-                       {"XDG_DATA_HOME", xdg}}});
+    auto err = c.err;
+    if (const auto at = err.find('@'); at != std::string::npos) {
+        err.replace(at, 1, directory.path().string());
+    }
+    auto xdg = c.xdgDataHome;
+    if (xdg && xdg->starts_with("/")) {
+        xdg->insert(0, directory.path().string());
+    }
+    RunningGame game(
+        {{"--data-directory"},
+         directory.path(),
+         {{"HOME", c.homeSet ? std::optional((directory.path() / "home").string()) : std::nullopt},
+          {"XDG_DATA_HOME", xdg}}});
     game.type(SAVE_AND_QUIT);
     EXPECT_EQ(game.finish(), c.status);
-    EXPECT_EQ(game.err, c.err);
+    EXPECT_EQ(game.err, err);
     EXPECT_EQ(savesBelow(directory.path()),
               c.savedIn.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.savedIn});
     // A folder that was there keeps the permissions its owner gave it.
@@ -655,9 +708,34 @@ INSTANTIATE_TEST_SUITE_P(
                     DataCase{"AlreadyThere", "/kept", true, 0, "kept/bosco"},
                     DataCase{"ARelativeXdgDataHomeIsIgnored", "xdg", true, 0,
                              "home/.local/share/bosco"},
+                    DataCase{"AnEmptyXdgDataHomeIsIgnored", "", true, 0, "home/.local/share/bosco"},
                     DataCase{"NoHome", std::nullopt, false, 2, "",
                              "bosco: non so dove tenere i dati del gioco: né XDG_DATA_HOME né "
-                             "HOME indicano una cartella\n"}),
+                             "HOME indicano una cartella\n"},
+                    // Whoever could write in it could choose what the game
+                    // reads and which file its save replaces.
+                    DataCase{"AnotherUsersDataDirectory", "/theirs", true, 2, "",
+                             "bosco: la cartella dei dati @/theirs/bosco non è tua\n",
+                             [] {
+                                 if (::geteuid() != 0) {
+                                     return std::string("needs root, to give a folder away");
+                                 }
+                                 fs::create_directories("theirs/bosco");
+                                 return std::string(::chown("theirs/bosco", 4343, 4343) == 0
+                                                        ? ""
+                                                        : "cannot give the folder away");
+                             }},
+                    DataCase{"ADataDirectoryOthersMayWrite", "/open", true, 2, "",
+                             "bosco: la cartella dei dati @/open/bosco è scrivibile da altri\n",
+                             [] {
+                                 fs::create_directories("open/bosco");
+                                 fs::permissions("open/bosco", fs::perms(0777));
+                                 return std::string();
+                             }},
+                    // Found too long before any folder of it is made.
+                    DataCase{"AnOverlongXdgDataHome", "/" + std::string(300, 'x'), true, 2, "",
+                             "bosco: non posso usare la cartella dei dati @/" +
+                                 std::string(300, 'x') + "/bosco: nome troppo lungo\n"}),
     [](const auto& info) { return info.param.name; });
 
 // Under ulimit -f 0 the save fails, says so, and the game goes on with the
@@ -681,6 +759,94 @@ TEST(Binary, AFileSizeLimitFailsTheSaveAndTheGameGoesOn) {
         names.push_back(entry.path().filename());
     }
     EXPECT_EQ(names, std::vector<std::string>{"VARNO.SIT"});
+}
+
+} // namespace
+
+namespace {
+
+struct LostOutputCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool closed; // else /dev/full
+    std::string err;
+};
+
+// Whatever was asked, output that goes nowhere ends the program with the
+// reason on stderr and a failing status, instead of playing on unheard.
+TEST(Binary, OutputThatCannotBeWrittenEndsTheProgramWithTheReason) {
+    const std::string full = "bosco: non posso scrivere sull'uscita: spazio esaurito\n";
+    const std::string closed =
+        "bosco: non posso scrivere sull'uscita: descrittore di file non valido\n";
+    const LostOutputCase cases[] = {
+        {"help into /dev/full", {"--help"}, false, full},
+        {"version into /dev/full", {"--version"}, false, full},
+        {"a game into /dev/full", {}, false, full},
+        {"help with stdout closed", {"--help"}, true, closed},
+        {"a game with stdout closed", {}, true, closed},
+    };
+    for (const auto& c : cases) {
+        const bosco::PrivateDirectory directory("lost-output");
+        RunningGame game({c.arguments, directory.path(), {}, [&] {
+                              if (c.closed) {
+                                  ::close(STDOUT_FILENO);
+                              } else {
+                                  const int fd = ::open("/dev/full", O_WRONLY);
+                                  ::dup2(fd, STDOUT_FILENO);
+                                  ::close(fd);
+                              }
+                          }});
+        game.type(SAVE_AND_QUIT);
+        EXPECT_EQ(game.finish(), 1) << c.name;
+        EXPECT_EQ(game.err, c.err) << c.name;
+        // No file of the game took the place of the closed stream.
+        EXPECT_FALSE(fs::exists(directory.path() / "VARNO.SIT")) << c.name;
+    }
+}
+
+// A terminal that cannot take escape sequences gets the game as a pipe
+// would: plain lines, the prompts of their own.
+TEST(Binary, ADumbTerminalGetsNoEscapeSequence) {
+    for (const char* term : {"dumb", ""}) {
+        bosco::PseudoTerminal terminal;
+        if (!terminal.opened()) {
+            GTEST_SKIP() << "no pseudo-terminal to be had: " << std::strerror(errno);
+        }
+        RunningGame game(
+            {{}, fs::current_path(), {{"TERM", term}}, [&] { terminal.becomeStandardStreams(); }});
+        EXPECT_TRUE(terminal.waitFor("Un attimo di pazienza...", std::chrono::seconds(5)))
+            << term << ": " << terminal.screen();
+        EXPECT_EQ(terminal.screen().find('\x1b'), std::string::npos)
+            << "TERM=" << term << ": " << terminal.screen();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A line of 100 MB without a line end, as a stray binary file piped in: it is
+// cut to an entry as it comes, in the memory of any other game.
+TEST(Binary, AHugeLineTakesNoMoreMemoryThanAnyOther) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's own memory would count against the limit";
+#endif
+    const bosco::PrivateDirectory directory("huge-line");
+    RunningGame game({{}, directory.path(), {}, [] {
+                          const rlimit data{32u << 20, 32u << 20};
+                          ::setrlimit(RLIMIT_DATA, &data);
+                      }});
+    game.type(" \n \n");
+    const std::string block(1 << 20, 'a');
+    for (int i = 0; i < 100; ++i) {
+        game.type(block);
+    }
+    game.type("\nfine\ns\n");
+    EXPECT_EQ(game.finish(), 0) << game.err;
+    EXPECT_EQ(game.err, "");
+    EXPECT_NE(game.out.find("Cosa devo fare ? " + std::string(80 - 17, 'a') + "\n"),
+              std::string::npos);
+    EXPECT_TRUE(game.out.ends_with("Vuoi smettere di giocare ? s\n\n")) << game.out.substr(0, 400);
 }
 
 } // namespace

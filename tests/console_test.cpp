@@ -1,6 +1,6 @@
 #include "console/Dialogue.hpp"
-#include "console/ScriptedConsole.hpp"
-#include "platform/posix/PipeConsole.hpp"
+#include "support/ScriptedConsole.hpp"
+#include "support/StreamPipeConsole.hpp"
 
 #include <gtest/gtest.h>
 
@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FirstField,
 TEST(PipeConsole, EchoesTheLineAfterThePromptAndEndsIt) {
     std::istringstream in("prendi la pala, e la chiave\r\n");
     std::ostringstream out;
-    PipeConsole console(in, out);
+    StreamPipeConsole console(in, out);
     EXPECT_EQ(console.inputLine("Cosa devo fare "), "prendi la pala");
     EXPECT_EQ(out.str(), "Cosa devo fare ? prendi la pala, e la chiave\n");
 }
@@ -300,7 +300,7 @@ TEST(PipeConsole, EchoesTheLineAfterThePromptAndEndsIt) {
 TEST(PipeConsole, CutsAnEntryTo255CharactersAndBreaksTheEcho) {
     std::istringstream in(repeat("è", 300) + "\n");
     std::ostringstream out;
-    PipeConsole console(in, out);
+    StreamPipeConsole console(in, out);
     const auto entry = console.inputLine("X ");
     EXPECT_EQ(entry, repeat("è", 255));
     // "X ? " takes four columns; the echo breaks after the 80th like printed text.
@@ -317,7 +317,7 @@ TEST(PipeConsole, AnEntryEchoedAfterThePromptBreaksAtColumn80) {
     ASSERT_EQ(entry.size(), 70u);
     std::istringstream in(entry + "\n");
     std::ostringstream out;
-    PipeConsole console(in, out);
+    StreamPipeConsole console(in, out);
     EXPECT_EQ(console.inputLine("Cosa devo fare "), entry);
     EXPECT_EQ(out.str(),
               "Cosa devo fare ? " + entry.substr(0, 63) + "\n" + entry.substr(63) + "\n");
@@ -326,7 +326,7 @@ TEST(PipeConsole, AnEntryEchoedAfterThePromptBreaksAtColumn80) {
 TEST(PipeConsole, AKeyIsTheFirstCharacterOfItsLine) {
     std::istringstream in("\n  x\nàb\n");
     std::ostringstream out;
-    PipeConsole console(in, out);
+    StreamPipeConsole console(in, out);
     EXPECT_EQ(console.readKey(), "\r");
     EXPECT_EQ(console.readKey(), " ");
     EXPECT_EQ(console.readKey(), "à");
@@ -336,7 +336,7 @@ TEST(PipeConsole, AKeyIsTheFirstCharacterOfItsLine) {
 TEST(PipeConsole, EndOfInputEndsTheLineAndTheProgram) {
     std::istringstream in("");
     std::ostringstream out;
-    PipeConsole console(in, out);
+    StreamPipeConsole console(in, out);
     try {
         console.inputLine("Cosa devo fare ");
         FAIL() << "the read returned at the end of input";
@@ -366,7 +366,7 @@ TEST(PipeConsole, DropsControlCharactersOfBothRangesFromALine) {
     for (const auto& c : cases) {
         std::istringstream in(c.typed + "\r\n");
         std::ostringstream out;
-        PipeConsole console(in, out);
+        StreamPipeConsole console(in, out);
         EXPECT_EQ(console.inputLine(""), c.kept) << c.typed;
         EXPECT_EQ(out.str(), "? " + c.kept + "\n") << c.typed;
     }
@@ -377,7 +377,7 @@ TEST(PipeConsole, ReadsLinesOfAnyLengthAndALastOneWithoutItsEnd) {
     const std::string longLine = repeat("a", 9000);
     std::istringstream in("uno\n" + longLine + "\r\n\nultima");
     std::ostringstream out;
-    PipeConsole console(in, out);
+    StreamPipeConsole console(in, out);
     EXPECT_EQ(console.inputLine(""), "uno");
     EXPECT_EQ(console.inputLine(""), repeat("a", 255));
     EXPECT_EQ(console.inputLine(""), "");
@@ -441,7 +441,7 @@ TEST(Dialogue, OneUnitOfATimedPauseIsTwentyShortPausesOf46875Microseconds) {
 TEST(Dialogue, RealPausesDoNotDrift) {
     std::istringstream in;
     std::ostringstream out;
-    PipeConsole console(in, out);
+    StreamPipeConsole console(in, out);
     const auto start = std::chrono::steady_clock::now();
     console.pause(4);
     const auto elapsed = std::chrono::steady_clock::now() - start;

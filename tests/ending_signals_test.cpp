@@ -1,8 +1,9 @@
-#include "console/ScriptedConsole.hpp"
 #include "model/SavedGame.hpp"
 #include "platform/posix/FileSync.hpp"
 #include "platform/posix/TerminalConsole.hpp"
+#include "support/ScriptedConsole.hpp"
 
+#include "PosixSupport.hpp"
 #include "TestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -31,7 +33,11 @@ struct SignalCase {
     int signal;
     bool ignoredAtStart = false; // as under nohup, or trap '' INT
     bool endsTheGame = true;
+    // By a handler of the program's own, as a fuzzer's timer: it stays.
+    bool handledAtStart = false;
 };
+
+extern "C" void noteTheSignal(int) {}
 
 void PrintTo(const SignalCase& c, std::ostream* os) {
     *os << c.name;
@@ -43,6 +49,11 @@ int heldNote = -1;
 int goOn = -1;
 
 int holdTheSync(int fd) {
+    // The new text's sync, not the directory's after it.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return ::fsync(fd);
+    }
     char byte = 'h';
     if (::write(heldNote, &byte, 1) != 1 || ::read(goOn, &byte, 1) != 1) {
         return -1;
@@ -69,13 +80,20 @@ protected:
         EXPECT_EQ(::pipe(held), 0);
         EXPECT_EQ(::pipe(go), 0);
         const pid_t child = ::fork();
+        if (child < 0) {
+            // A kill of pid -1 would reach every process the suite may signal.
+            ADD_FAILURE() << "no process for the game: " << std::strerror(errno);
+            return -1;
+        }
         if (child == 0) {
             // A crash signal leaves no core behind in the private directory.
             const rlimit noCore{0, 0};
             ::setrlimit(RLIMIT_CORE, &noCore);
             // The game starts with the signal as the case has it, whatever
             // the tests before left.
-            std::signal(c.signal, c.ignoredAtStart ? SIG_IGN : SIG_DFL);
+            std::signal(c.signal, c.ignoredAtStart   ? SIG_IGN
+                                  : c.handledAtStart ? noteTheSignal
+                                                     : SIG_DFL);
             heldNote = held[1];
             goOn = go[0];
             syncFile = holdTheSync;
@@ -159,12 +177,30 @@ INSTANTIATE_TEST_SUITE_P(
                                      // a failed write, and goes on.
                                      SignalCase{"XfszDuringTheSave", SIGXFSZ, false, false},
                                      SignalCase{"HupIgnoredAtTheStart", SIGHUP, true, false},
-                                     SignalCase{"IntIgnoredAtTheStart", SIGINT, true, false}),
+                                     SignalCase{"IntIgnoredAtTheStart", SIGINT, true, false},
+                                     SignalCase{"AlrmHandledAtTheStart", SIGALRM, false, false,
+                                                true}),
                      testing::Bool()),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) +
                (std::get<1>(info.param) ? "OnATerminal" : "ThroughAPipe");
     });
+
+std::vector<std::tuple<SignalCase, bool>> lessCommonSignalCases() {
+    std::vector<std::tuple<SignalCase, bool>> cases;
+    for (const auto& [name, signal] : lessCommonEndingSignals()) {
+        for (const bool onATerminal : {false, true}) {
+            cases.emplace_back(SignalCase{name, signal}, onATerminal);
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(LessCommonSignals, SignalDuringASave,
+                         testing::ValuesIn(lessCommonSignalCases()), [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "OnATerminal" : "ThroughAPipe");
+                         });
 
 } // namespace
 } // namespace bosco

@@ -1,12 +1,13 @@
 #include "console/FileServices.hpp"
-#include "console/ScriptedConsole.hpp"
 #include "model/SavedGame.hpp"
 #include "platform/posix/FileSync.hpp"
+#include "support/ScriptedConsole.hpp"
 
 #include "TestSupport.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -342,10 +343,21 @@ struct AtSync {
     int calls = 0;
     std::string oldSave;
     std::string synced;
+    // The syncs of the directory after the file's, and the save it held.
+    int directoryCalls = 0;
+    std::string saveInTheDirectory;
 };
 AtSync atSync;
 
 int lookAtTheDisk(int fd) {
+    struct stat info {};
+    EXPECT_EQ(::fstat(fd, &info), 0);
+    if (S_ISDIR(info.st_mode)) {
+        ++atSync.directoryCalls;
+        EXPECT_EQ(atSync.calls, 1) << "the directory was synced before the file";
+        atSync.saveInTheDirectory = readFile(std::string(SAVE_FILE_NAME));
+        return ::fsync(fd);
+    }
     ++atSync.calls;
     atSync.oldSave = readFile(std::string(SAVE_FILE_NAME));
     char buffer[4096];
@@ -379,6 +391,69 @@ TEST_F(FileServicesTest, TheNewSaveIsOnTheDiskBeforeItTakesTheOldOnesPlace) {
     EXPECT_EQ(atSync.oldSave, FIRST_TURN_SAVE) << "the old save went before the new one was safe";
     EXPECT_EQ(atSync.synced, formatSavedGame(game.state));
     EXPECT_EQ(readSave(), formatSavedGame(game.state));
+    // A power cut after the answer finds the new name in the directory.
+    EXPECT_EQ(atSync.directoryCalls, 1);
+    EXPECT_EQ(atSync.saveInTheDirectory, formatSavedGame(game.state))
+        << "the directory was synced before the new save took its place";
+}
+
+// A save whose new name cannot be made durable has not been made: the old
+// save, or none, is what stays.
+TEST_F(FileServicesTest, ASaveWhoseDirectoryCannotBeSyncedKeepsWhatWasThere) {
+    for (const bool firstSave : {true, false}) {
+        fs::remove(std::string(SAVE_FILE_NAME));
+        if (!firstSave) {
+            writeSave(FIRST_TURN_SAVE);
+        }
+        const SyncStandIn standIn([](int fd) {
+            struct stat info {};
+            if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+                errno = EIO;
+                return -1;
+            }
+            return ::fsync(fd);
+        });
+        ScriptedConsole console;
+        Game game(console, shippedWorld());
+        game.state.currentRoom = 9;
+        saveGame(game);
+        EXPECT_EQ(console.output(), "- Non riesco a salvare la partita.\n") << firstSave;
+        if (firstSave) {
+            EXPECT_EQ(filesHere(), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(readSave(), FIRST_TURN_SAVE);
+            EXPECT_EQ(filesHere(), std::vector<std::string>{"VARNO.SIT"});
+        }
+    }
+}
+
+// The temporary file of a save that a SIGKILL or a power cut cut short goes
+// with the player's next save; another user's, or one a running save holds,
+// stays.
+TEST_F(FileServicesTest, ASaveRemovesTheTemporaryFilesOfEarlierOnesThatWereCutShort) {
+    writeFile(".bosco-0badc0de", "half a save");
+    writeFile(".bosco-notmine1", "another user's");
+    const bool byRoot = ::geteuid() == 0;
+    if (byRoot) {
+        ASSERT_EQ(::chown(".bosco-notmine1", 4343, 4343), 0);
+    }
+    const int held = ::open(".bosco-heldheld", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &whole), 0);
+    ScriptedConsole console;
+    Game game(console, shippedWorld());
+    saveGame(game);
+    ::close(held);
+    EXPECT_EQ(console.output(), "");
+    std::vector<std::string> expected{".bosco-heldheld", "VARNO.SIT"};
+    if (byRoot) {
+        expected.insert(expected.begin() + 1, ".bosco-notmine1");
+    }
+    auto files = filesHere();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, expected);
 }
 
 // A full disk may show only when the text is made durable.
@@ -470,6 +545,7 @@ TEST_F(FileServicesTest, ARestoreLeavesTheWriterOfAFifoWaiting) {
 // suite's own user, and there is no other.
 constexpr uid_t PLAYER_ID = 4242;
 constexpr uid_t NEIGHBOUR_ID = 4343;
+constexpr gid_t PLAYERS_OTHER_GROUP = 4244;
 
 bool runByRoot() {
     return ::geteuid() == 0;
@@ -478,10 +554,20 @@ bool runByRoot() {
 struct Person {
     uid_t uid;
     gid_t gid;
+    std::vector<gid_t> otherGroups = {}; // the person's groups beside its own
 };
 
+std::vector<gid_t> otherGroupsOfTheSuite() {
+    std::vector<gid_t> groups(static_cast<std::size_t>(::getgroups(0, nullptr)));
+    groups.resize(static_cast<std::size_t>(
+        std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+    std::erase(groups, ::getegid());
+    return groups;
+}
+
 Person player() {
-    return runByRoot() ? Person{PLAYER_ID, PLAYER_ID} : Person{::geteuid(), ::getegid()};
+    return runByRoot() ? Person{PLAYER_ID, PLAYER_ID, {PLAYERS_OTHER_GROUP}}
+                       : Person{::geteuid(), ::getegid(), otherGroupsOfTheSuite()};
 }
 const Person NEIGHBOUR{NEIGHBOUR_ID, NEIGHBOUR_ID};
 const Person ROOT{0, 0};
@@ -511,9 +597,17 @@ std::string saveAs(Person saver, const fs::path& directory) {
     int out[2];
     EXPECT_EQ(::pipe(out), 0);
     const pid_t child = ::fork();
+    if (child < 0) {
+        // Waiting for any child instead would take another's end for a save.
+        ADD_FAILURE() << "no process for the saver: " << std::strerror(errno);
+        ::close(out[0]);
+        ::close(out[1]);
+        return {};
+    }
     if (child == 0) {
         ::close(out[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(saver.gid) != 0 || ::setuid(saver.uid) != 0 ||
+        if (::setgroups(saver.otherGroups.size(), saver.otherGroups.data()) != 0 ||
+            ::setgid(saver.gid) != 0 || ::setuid(saver.uid) != 0 ||
             ::chdir(directory.c_str()) != 0) {
             ::_exit(100);
         }
@@ -748,6 +842,15 @@ INSTANTIATE_TEST_SUITE_P(
                        return DONE;
                    },
                    "", true, ""},
+        TargetCase{"ThePlayersSaveInAnotherOfThePlayersGroups", Saver::NOT_ROOT, false,
+                   [](Person p) {
+                       if (p.otherGroups.empty()) {
+                           return std::string("the player is in one group only");
+                       }
+                       fileOf(SAVE, {p.uid, p.otherGroups.front()}, 0664);
+                       return DONE;
+                   },
+                   "", false, SAVE},
         TargetCase{"AReadOnlyFileSavedOverByRoot", Saver::ROOT, false,
                    [](Person p) {
                        fileOf(SAVE, p, 0444);
@@ -798,6 +901,8 @@ INSTANTIATE_TEST_SUITE_P(
                        return DONE;
                    },
                    "shared", false, "home/save.sit"},
+        // Whoever owns the directory could make the link in any directory
+        // of theirs: it is refused as any other user's is.
         TargetCase{"TheDirectoryOwnersLinkInAStickyDirectory", Saver::NOT_ROOT, true,
                    [](Person p) {
                        directoryOf("shared", NEIGHBOUR, 01777);
@@ -806,7 +911,63 @@ INSTANTIATE_TEST_SUITE_P(
                        linkTo("../home/save.sit", "shared/" + SAVE, NEIGHBOUR);
                        return DONE;
                    },
-                   "shared", false, "home/save.sit"},
+                   "shared", true, ""},
+        TargetCase{"AnotherUsersLinkInAFolderOfTheirs", Saver::NOT_ROOT, true,
+                   [](Person p) {
+                       directoryOf("theirs", NEIGHBOUR, 0777);
+                       directoryOf("home", p, 0755);
+                       fileOf("home/notes.txt", p, 0644);
+                       linkTo("../home/notes.txt", "theirs/" + SAVE, NEIGHBOUR);
+                       return DONE;
+                   },
+                   "theirs", true, ""},
+        TargetCase{"AnotherUsersLinkInTheMiddleOfThePath", Saver::NOT_ROOT, true,
+                   [](Person p) {
+                       directoryOf("shared", ROOT, 01777);
+                       directoryOf("home", p, 0755);
+                       directoryOf("home/docs", p, 0755);
+                       linkTo("../home/docs", "shared/game", NEIGHBOUR);
+                       linkTo("shared/game/" + SAVE, SAVE, p);
+                       return DONE;
+                   },
+                   "", true, ""},
+        TargetCase{"ThePlayersOwnLinkInTheMiddleOfThePath", Saver::NOT_ROOT, false,
+                   [](Person p) {
+                       directoryOf("shared", runByRoot() ? ROOT : p, 01777);
+                       directoryOf("home", p, 0755);
+                       directoryOf("home/docs", p, 0755);
+                       linkTo("../home/docs", "shared/game", p);
+                       linkTo("shared/game/" + SAVE, SAVE, p);
+                       return DONE;
+                   },
+                   "", false, "home/docs/" + SAVE},
+        TargetCase{"AUserLinkThatRootDoesNotFollow", Saver::ROOT, false,
+                   [](Person p) {
+                       fileOf("secret", ROOT, 0640);
+                       linkTo("secret", SAVE, p);
+                       return DONE;
+                   },
+                   "", true, ""},
+        TargetCase{"AnotherUsersWritableFileInAStickyDirectory", Saver::NOT_ROOT, true,
+                   [](Person) {
+                       directoryOf("shared", ROOT, 01777);
+                       fileOf("shared/" + SAVE, NEIGHBOUR, 0666);
+                       return DONE;
+                   },
+                   "shared", true, ""},
+        // A file of the kernel's, which a write would hand to the kernel.
+        TargetCase{"AKernelFileBehindALink", Saver::ROOT, false,
+                   [](Person) {
+                       linkTo("/proc/self/comm", SAVE, ROOT);
+                       return made(fs::exists("/proc/self/comm"), "/proc/self/comm");
+                   },
+                   "", true, ""},
+        TargetCase{"ATargetOf250Bytes", Saver::NOT_ROOT, false,
+                   [](Person p) {
+                       linkTo(std::string(250, 't'), SAVE, p);
+                       return DONE;
+                   },
+                   "", false, std::string(250, 't')},
         TargetCase{"AWritableFileInAReadOnlyDirectory", Saver::NOT_ROOT, false,
                    [](Person p) {
                        directoryOf("locked", p, 0755);

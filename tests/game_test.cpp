@@ -1,5 +1,5 @@
-#include "console/ScriptedConsole.hpp"
 #include "interpreter/TurnLoop.hpp"
+#include "support/ScriptedConsole.hpp"
 #include "world/World.hpp"
 
 #include "TestSupport.hpp"
@@ -46,10 +46,8 @@ TEST(StartUp, TitleScreenAndIntroductionLayout) {
     EXPECT_EQ(lines[0], "");
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(lines[2], "       ---     FUGA DAL BOSCO     ---");
-    EXPECT_EQ(lines[3].size(), 37u);
-    EXPECT_TRUE(lines[3].starts_with("       ---"));
-    EXPECT_TRUE(lines[3].ends_with("---"));
-    EXPECT_NE(lines[3].find("gli autori di bosco"), std::string::npos);
+    // The odd blank of the centring goes after the text.
+    EXPECT_EQ(lines[3], "       ---  gli autori di bosco   ---");
     EXPECT_EQ(lines[4], "");
     EXPECT_TRUE(lines[5].starts_with(std::string(9, ' ')) && lines[5][9] != ' ');
     EXPECT_TRUE(lines[6].starts_with(std::string(12, ' ')) && lines[6][12] != ' ');

@@ -1,4 +1,4 @@
-#include "console/KeyDecoder.hpp"
+#include "platform/posix/KeyDecoder.hpp"
 
 #include "KeyboardSupport.hpp"
 

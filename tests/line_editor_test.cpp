@@ -1,4 +1,4 @@
-#include "console/KeyboardConsole.hpp"
+#include "platform/posix/KeyboardConsole.hpp"
 
 #include "KeyboardSupport.hpp"
 #include "TestSupport.hpp"

@@ -1,5 +1,5 @@
-#include "console/ScriptedConsole.hpp"
 #include "interpreter/Parser.hpp"
+#include "support/ScriptedConsole.hpp"
 #include "world/WorldData.hpp"
 #include "world/WorldLoader.hpp"
 

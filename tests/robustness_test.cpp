@@ -1,5 +1,5 @@
-#include "console/ScriptedConsole.hpp"
 #include "interpreter/TurnLoop.hpp"
+#include "support/ScriptedConsole.hpp"
 
 #include "TestSupport.hpp"
 

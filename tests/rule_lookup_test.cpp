@@ -1,5 +1,5 @@
-#include "console/ScriptedConsole.hpp"
 #include "interpreter/RuleLookup.hpp"
+#include "support/ScriptedConsole.hpp"
 #include "world/WorldLoader.hpp"
 
 #include <gtest/gtest.h>
@@ -67,20 +67,20 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"ANegativeCodeWithoutANounIsPrintedAsItStands", 1, 34, 0, "-4  ???\n", ""}),
     [](const auto& info) { return info.param.name; });
 
-TEST(IsAtHand, TheLowestNumberedObjectCarriedOrInViewWins) {
+TEST(ObjectAtHand, TheLowestNumberedObjectCarriedOrInViewWins) {
     static const World world = readWorld(FIXTURE);
     ScriptedConsole console;
     Game game(console, world);
     game.state.currentRoom = 2;
-    EXPECT_EQ(isAtHand(game, 76), 2); // fixed in room 2
-    EXPECT_EQ(isAtHand(game, 41), 0); // lying in room 1
+    EXPECT_EQ(objectAtHand(game, 76), 2); // fixed in room 2
+    EXPECT_EQ(objectAtHand(game, 41), 0); // lying in room 1
     game.location(1) = CARRIED;
-    EXPECT_EQ(isAtHand(game, 41), 1);
+    EXPECT_EQ(objectAtHand(game, 41), 1);
     game.location(2) = OUT_OF_PLAY;
     game.location(3) = 2;
-    EXPECT_EQ(isAtHand(game, 76), 3);
+    EXPECT_EQ(objectAtHand(game, 76), 3);
     game.location(3) = OUT_OF_PLAY;
-    EXPECT_EQ(isAtHand(game, 76), 0);
+    EXPECT_EQ(objectAtHand(game, 76), 0);
 }
 
 // One command, room 1 GUARDA PALA, with all four of its keys in the table,

@@ -1,7 +1,7 @@
-#include "console/ScriptedConsole.hpp"
 #include "interpreter/TurnLoop.hpp"
 #include "model/SavedGame.hpp"
 #include "story/Story.hpp"
+#include "support/ScriptedConsole.hpp"
 
 #include "TestSupport.hpp"
 

@@ -1,6 +1,6 @@
-#include "console/ScriptedConsole.hpp"
 #include "interpreter/RoutineTable.hpp"
 #include "story/StoryPlaces.hpp"
+#include "support/ScriptedConsole.hpp"
 #include "world/WorldData.hpp"
 #include "world/WorldLoader.hpp"
 
@@ -137,7 +137,7 @@ TEST(RoutineTable, EverySlotIsBoundOrLeftEmptyOnPurpose) {
     EXPECT_EQ(routineBinding(0), nullptr);
     EXPECT_EQ(routineBinding(86), nullptr);
     for (int unused : {80, 83, 84, 85}) {
-        EXPECT_EQ(routineBinding(unused)->run(), nullptr) << unused;
+        EXPECT_EQ(routineBinding(unused)->function(), nullptr) << unused;
         EXPECT_TRUE(routineBinding(unused)->lines().empty()) << unused;
     }
 }

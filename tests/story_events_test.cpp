@@ -1,10 +1,10 @@
 // The wood's own time between commands, and the lines of a death.
 
-#include "console/ScriptedConsole.hpp"
 #include "interpreter/TurnLoop.hpp"
 #include "model/SavedGame.hpp"
 #include "story/Story.hpp"
 #include "story/StoryPlaces.hpp"
+#include "support/ScriptedConsole.hpp"
 
 #include "TestSupport.hpp"
 

@@ -2,13 +2,13 @@
 // command goes through the parser and the rule table, so a routine bound to
 // the wrong number or a rule that misses it shows up here too.
 
-#include "console/ScriptedConsole.hpp"
 #include "interpreter/Parser.hpp"
 #include "interpreter/RoutineTable.hpp"
 #include "interpreter/RuleLookup.hpp"
 #include "story/Routines.hpp"
 #include "story/Story.hpp"
 #include "story/StoryPlaces.hpp"
+#include "support/ScriptedConsole.hpp"
 #include "world/WorldData.hpp"
 #include "world/WorldLoader.hpp"
 
@@ -576,7 +576,7 @@ TEST(StoryFixedLines, TheRoutinesThatAreFixedLines) {
                                     56, 57, 62, 63, 64, 65, 67, 71, 74, 75, 77, 78, 79};
     EXPECT_EQ(fixedResponseNumbers(), expected);
     for (int routine : expected) {
-        EXPECT_EQ(routineBinding(routine)->run(), nullptr) << "routine " << routine;
+        EXPECT_EQ(routineBinding(routine)->function(), nullptr) << "routine " << routine;
     }
 }
 
@@ -708,14 +708,14 @@ TEST(StoryLineWidths, EveryScriptedPassageFits) {
     for (const auto& situation : situations) {
         for (int routine = 9; routine <= ROUTINE_COUNT; ++routine) {
             const auto* binding = routineBinding(routine);
-            if (binding == nullptr || binding->run() == nullptr) {
+            if (binding == nullptr || binding->function() == nullptr) {
                 continue;
             }
             StoryGame play(situation.room, {"s", " ", "n"});
             play.put(situation.places);
             play.game.state.wolfTimer = situation.wolfTimer;
             try {
-                binding->run()(play.game);
+                binding->function()(play.game);
             } catch (const ProgramEnd&) {
             } catch (const ProgramRestart&) {
             }

@@ -1,8 +1,8 @@
 // Whole programs through the scripted console: the screen itself is what is
 // checked, turn by turn, with the pauses placed among the lines.
 
-#include "console/ScriptedConsole.hpp"
 #include "interpreter/TurnLoop.hpp"
+#include "support/ScriptedConsole.hpp"
 
 #include "TestSupport.hpp"
 

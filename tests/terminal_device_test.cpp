@@ -1,11 +1,13 @@
 #include "platform/posix/TerminalDevice.hpp"
 
+#include "PosixSupport.hpp"
 #include "TestSupport.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -95,6 +97,8 @@ TEST(TerminalWidth, NoWidthIsTakenForEightyColumns) {
     terminal.setSize(0, 0);
     const PrivateDirectory directory("no-width");
     const pid_t game = ::fork();
+    // A kill of pid -1 would reach every process the suite may signal.
+    ASSERT_GE(game, 0) << "no process for the game: " << std::strerror(errno);
     if (game == 0) {
         if (terminal.becomeStandardStreams()) {
             ::execl(BOSCO_BINARY, BOSCO_BINARY, static_cast<char*>(nullptr));

@@ -1,6 +1,7 @@
 #include "console/Console.hpp"
 
 #include "KeyboardSupport.hpp"
+#include "PosixSupport.hpp"
 #include "TestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <regex>
 #include <set>
@@ -56,12 +56,13 @@ protected:
         if (std::system("command -v tmux >/dev/null 2>&1") != 0) {
             GTEST_SKIP() << "tmux is not installed";
         }
-        const auto id = std::to_string(getpid()) + "-" +
-                        testing::UnitTest::GetInstance()->current_test_info()->name();
-        socket_ = "bosco-test-" + std::to_string(std::hash<std::string>{}(id));
-        // The server, and every game it starts, plays in the private directory.
-        private_.emplace(socket_);
+        // The server, its socket and every game it starts live in the private
+        // directory, and go with it. Its commands are run by /bin/sh, not by
+        // the account's login shell, which may be nologin.
+        private_.emplace("tmux");
         directory_ = private_->path();
+        socket_ = (directory_ / "socket").string();
+        std::ofstream(directory_ / "tmux.conf") << "set-option -g default-shell /bin/sh\n";
     }
 
     void TearDown() override {
@@ -72,7 +73,8 @@ protected:
     }
 
     std::string tmux(const std::string& arguments) {
-        return run("tmux -f /dev/null -L " + socket_ + " " + arguments);
+        return run("tmux -f '" + (directory_ / "tmux.conf").string() + "' -S '" + socket_ + "' " +
+                   arguments);
     }
 
     template <typename Condition> bool waitFor(Condition condition, int seconds = 5) {
@@ -145,10 +147,11 @@ protected:
     }
     // The game started from an interactive shell, through the title to its
     // first command.
-    void playFromAShell() {
+    void playFromAShell() { playFromAShell(game()); }
+    void playFromAShell(const std::string& command) {
         start("env PS1='SHELL> ' HISTFILE=/dev/null bash --norc --noprofile -i", 80);
         ASSERT_TRUE(waitFor([&] { return endsWith({"SHELL>"}); })) << screen();
-        type(game());
+        type(command);
         keys("Enter");
         toTheFirstCommand();
     }
@@ -389,12 +392,31 @@ TEST_F(TmuxFixture, StoppedByKillAndBroughtBackTheGameHasItsOwnKeyboardAgain) {
     EXPECT_TRUE(waitFor([&] { return shows("Sei ad un bivio."); })) << screen();
 }
 
+// Started by a script, whose shell has no job control and ignores the suspend
+// signal: nobody could bring a stopped game back, so the suspend key leaves
+// it playing.
+TEST_F(TmuxFixture, WithTheSuspendSignalIgnoredTheSuspendKeyStopsNothing) {
+    if (std::system("command -v bash >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "bash is not installed";
+    }
+    std::ofstream(directory_ / "run.sh") << "trap '' TSTP\nexec '" BOSCO_BINARY "'\n";
+    playFromAShell("sh " + (directory_ / "run.sh").string());
+    if (HasFatalFailure()) {
+        return;
+    }
+    keys("C-z");
+    type("nord");
+    keys("Enter");
+    EXPECT_TRUE(waitFor([&] { return shows("Sei ad un bivio."); })) << screen();
+}
+
 // ---- A signal at the prompt ------------------------------------------------
 
 struct PromptSignal {
     const char* name;
     int signal;
     bool ignoredAtStart = false; // by the shell that starts the game
+    bool savedBefore = false;    // a save made and done first
 };
 
 void PrintTo(const PromptSignal& c, std::ostream* os) {
@@ -408,6 +430,13 @@ class SignalAtThePrompt : public TmuxFixture, public testing::WithParamInterface
 // the shell ignored leaves the game playing.
 TEST_P(SignalAtThePrompt, EndsTheGameWithThatSignalAndTheTerminalAsItWas) {
     const auto& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer catches these first, to report the crash, and
+    // the game leaves a handler it finds in place.
+    if (c.signal == SIGSEGV || c.signal == SIGBUS || c.signal == SIGFPE) {
+        GTEST_SKIP() << "the address sanitizer's own handler takes this signal";
+    }
+#endif
     const auto file = [&](const char* name) {
         auto quoted = (directory_ / name).string();
         quoted.insert(0, 1, '\'');
@@ -424,6 +453,13 @@ TEST_P(SignalAtThePrompt, EndsTheGameWithThatSignalAndTheTerminalAsItWas) {
         << "mv " << file("status.tmp") << " " << file("status") << "\n";
     start("sh " + (directory_ / "run.sh").string(), 80);
     toTheFirstCommand();
+    if (c.savedBefore) {
+        type("salva");
+        keys("Enter");
+        ASSERT_TRUE(waitFor([&] {
+            return shows("Cosa devo fare ? salva") && endsWith({"Cosa devo fare ?"});
+        })) << screen();
+    }
     type("guarda");
     ASSERT_TRUE(waitFor([&] { return endsWith({"Cosa devo fare ? guarda"}); })) << screen();
 
@@ -446,7 +482,12 @@ TEST_P(SignalAtThePrompt, EndsTheGameWithThatSignalAndTheTerminalAsItWas) {
     for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
         names.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(names, (std::set<std::string>{"after", "before", "pid", "run.sh", "status"}));
+    std::set<std::string> expected{"after",  "before", "pid",      "run.sh",
+                                   "socket", "status", "tmux.conf"};
+    if (c.savedBefore) {
+        expected.insert("VARNO.SIT");
+    }
+    EXPECT_EQ(names, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -459,9 +500,24 @@ INSTANTIATE_TEST_SUITE_P(
         PromptSignal{"Prof", SIGPROF}, PromptSignal{"Sys", SIGSYS}, PromptSignal{"Trap", SIGTRAP},
         PromptSignal{"Segv", SIGSEGV}, PromptSignal{"Bus", SIGBUS}, PromptSignal{"Fpe", SIGFPE},
         PromptSignal{"Ill", SIGILL}, PromptSignal{"Abrt", SIGABRT},
+        // A save takes the file-size limit's signal for itself while it writes,
+        // and gives it back.
+        PromptSignal{"XfszAfterASave", SIGXFSZ, false, true},
         PromptSignal{"HupIgnoredAtTheStart", SIGHUP, true},
         PromptSignal{"IntIgnoredAtTheStart", SIGINT, true}),
     [](const auto& info) { return info.param.name; });
+
+std::vector<PromptSignal> lessCommonPromptSignals() {
+    std::vector<PromptSignal> cases;
+    for (const auto& [name, signal] : lessCommonEndingSignals()) {
+        cases.push_back({name, signal});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(LessCommonSignals, SignalAtThePrompt,
+                         testing::ValuesIn(lessCommonPromptSignals()),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace
 } // namespace bosco

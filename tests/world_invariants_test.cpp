@@ -1,10 +1,10 @@
 // What must hold across the shipped tables, so that a mistyped rule key or a
 // slipped sign in the middle of them cannot pass unnoticed.
 
-#include "console/ScriptedConsole.hpp"
 #include "interpreter/Parser.hpp"
 #include "interpreter/RuleLookup.hpp"
 #include "story/Story.hpp"
+#include "support/ScriptedConsole.hpp"
 
 #include "TestSupport.hpp"
 

@@ -1,4 +1,4 @@
-#include "console/ScriptedConsole.hpp"
+#include "support/ScriptedConsole.hpp"
 #include "world/WorldLoader.hpp"
 
 #include <gtest/gtest.h>

@@ -127,6 +127,12 @@ export async function command(page, text) {
   });
 }
 
+// The length of one unit of the game's pauses, in milliseconds, as the game
+// itself has it.
+export async function pauseUnit(page) {
+  return page.evaluate(() => window.bosco.pauseUnit());
+}
+
 // From a program start to its first command prompt.
 export async function throughTitle(page) {
   await pressKey(page);

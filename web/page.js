@@ -4,7 +4,9 @@
 // page's own text; the page answers each of the game's waits with the
 // browser's own controls: a text field for a command, any key or a tap for a
 // key prompt, S or N (or a button) for a yes/no question. The saved game
-// lives in localStorage, where the game's file services find it.
+// lives in localStorage, where the game's file services find it; the
+// session itself (every answer given and every file the game read) lives in
+// sessionStorage, so a reload plays it again to the same prompt.
 (function () {
   const COLUMNS = 80;
   // The story's font size on a screen wide enough for 80 columns of it:
@@ -19,11 +21,21 @@
   // What a typed line may not hold: control characters, as a pipe drops
   // them; a tab stays.
   const CONTROLS = /[\u0000-\u0008\u000a-\u001f\u007f-\u009f]/g;
-  // After S or N has answered a question, the rest of the answer typed whole
-  // as in the terminal ("sì", "no", and its Enter) is not taken for the next
-  // wait: at most one of these letters, then Enter, within this time.
+  // The curly apostrophes a phone's keyboard types for the straight one.
+  const QUOTES = /[\u2018\u2019]/g;
+  // The rest of "sì" or "no" typed whole after S or N has answered.
   const ANSWER_ENDS = { s: 'iì', n: 'o' };
-  const ANSWER_TAIL_MS = 1000;
+  // The game this page was built with; a session of another one cannot be
+  // played again. Stamped in when the site is built.
+  const GAME_VERSION = '@BOSCO_GAME_VERSION@';
+  const SESSION = 'bosco/sessione';
+  // How long the game's download may go without a byte before the page
+  // gives it up and says so.
+  const STALL_MS = 15000;
+  // A finished stretch of the story becomes a block of its own, laid out
+  // once, when the open part holds this many lines.
+  const BLOCK_LINES = 24;
+  const CHAPTER_BLOCKS = 40;
 
   const root = document.documentElement;
   const game = document.getElementById('gioco');
@@ -32,34 +44,52 @@
   const answers = document.getElementById('risposte');
   const outcome = document.getElementById('esito');
   const filler = document.getElementById('fondo');
+  const menu = document.getElementById('menu');
+  const hint = document.getElementById('tocca');
 
-  // The keyboard back to the command field, if the game waits for a line,
-  // with what was typed there kept and the caret after it.
-  function backToField() {
-    if (waiting?.awaited === 'line' && document.activeElement !== field) {
-      field.focus({ preventScroll: true });
-      field.setSelectionRange(field.value.length, field.value.length);
+  // The keyboard back to the game: to the command field when the game waits
+  // for a line, with what was typed there kept and the caret after it;
+  // otherwise away from any control, so Space, S and N reach the game.
+  function backToGame() {
+    if (replaying()) {
+      return;
+    }
+    if (waiting?.awaited === 'line') {
+      if (document.activeElement !== field) {
+        field.focus({ preventScroll: true });
+        field.setSelectionRange(field.value.length, field.value.length);
+      }
+    } else if (document.activeElement && document.activeElement !== document.body) {
+      document.activeElement.blur();
     }
   }
 
   // What a control beside the story did; then the keyboard goes back.
   function say(text) {
     outcome.textContent = text;
-    backToField();
+    backToGame();
   }
 
-  // The page can do nothing but say why, in place of the loading line.
-  function stop(text) {
+  // The page can do nothing but say why, in place of the loading line;
+  // `retry` offers to load the page again.
+  function stop(text, retry = false) {
     const notice = document.getElementById('attesa') || story.appendChild(document.createElement('span'));
     notice.className = 'avviso';
     notice.textContent = text;
+    if (retry) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = 'Riprova';
+      button.addEventListener('click', () => location.reload());
+      notice.append(' ', button);
+    }
   }
 
   // --- The saved game, kept in localStorage one character a byte -----------
 
-  function storage() {
+  function storage(kind = 'localStorage') {
     try {
-      return window.localStorage; // throws where the browser forbids it
+      return window[kind]; // throws where the browser forbids it
     } catch {
       return null;
     }
@@ -98,6 +128,14 @@
     return bytes;
   }
 
+  function textOf(bytes) {
+    let text = '';
+    for (let at = 0; at < bytes.length; at += 4096) {
+      text += String.fromCharCode.apply(null, bytes.subarray(at, at + 4096));
+    }
+    return text;
+  }
+
   function download(name, parts, type) {
     const url = URL.createObjectURL(new Blob(parts, { type }));
     const link = document.createElement('a');
@@ -109,12 +147,119 @@
     setTimeout(() => URL.revokeObjectURL(url), 10000);
   }
 
+  // --- The session, played again after a reload -----------------------------
+
+  // Every answer given (a string) and every file the game read or wrote
+  // ({ read } or { wrote }), in order: the game is deterministic, so these
+  // bring it back to the same wait, the files as they were then.
+  let session = [];
+  // Where the session stands while it is played again after a reload, or
+  // -1. Meanwhile the page shows nothing happening: no pause waits, no view
+  // moves, no field takes the focus.
+  let replayAt = -1;
+  const replaying = () => replayAt >= 0;
+
+  function keepSession(event) {
+    if (!replaying()) {
+      session.push(event);
+      storeSoon();
+    }
+  }
+
+  // The session is written out a moment after it grows, and at once when
+  // the page is hidden or left: written at every answer, its cost would grow
+  // with the game.
+  let storing = 0;
+  function storeSoon() {
+    if (!storing) {
+      storing = setTimeout(storeSession, 1000);
+    }
+  }
+
+  function storeSession() {
+    clearTimeout(storing);
+    storing = 0;
+    try {
+      storage('sessionStorage')?.setItem(SESSION, JSON.stringify({ game: GAME_VERSION, events: session }));
+    } catch {
+      // not kept: a reload starts afresh
+    }
+  }
+  window.addEventListener('pagehide', storeSession);
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') {
+      storeSession();
+    }
+  });
+
+  function storedSession() {
+    try {
+      const kept = JSON.parse(storage('sessionStorage')?.getItem(SESSION) ?? 'null');
+      if (kept && kept.game !== GAME_VERSION) {
+        forgetSession();
+        outcome.textContent = "Il gioco è cambiato dall'ultima visita: comincia una nuova partita.";
+        return [];
+      }
+      return Array.isArray(kept?.events) ? kept.events : [];
+    } catch {
+      return [];
+    }
+  }
+
+  function forgetSession() {
+    try {
+      storage('sessionStorage')?.removeItem(SESSION);
+    } catch {
+      // nothing kept to forget
+    }
+  }
+
+  // The next event of the session being played again, if it is of the kind
+  // `fits` asks for. At its end, or where the game no longer follows it,
+  // what has been played is the session, and the page shows the game.
+  function replayed(fits) {
+    if (!replaying()) {
+      return undefined;
+    }
+    const event = session[replayAt];
+    if (event !== undefined && fits(event)) {
+      ++replayAt;
+      return event;
+    }
+    session.length = replayAt;
+    replayAt = -1;
+    storeSession();
+    layout();
+    return undefined;
+  }
+
+  const sessionFiles = {
+    read(name) {
+      const event = replayed((e) => typeof e === 'object' && 'read' in e);
+      if (event) {
+        return event.read;
+      }
+      const text = files.read(name);
+      keepSession({ read: text });
+      return text;
+    },
+    write(name, text) {
+      const event = replayed((e) => typeof e === 'object' && 'wrote' in e);
+      if (event) {
+        return event.wrote;
+      }
+      const kept = files.write(name, text);
+      keepSession({ wrote: kept });
+      return kept;
+    },
+  };
+
   // --- The layout: 80 columns where they fit, reflowed text where not -------
 
   // The width of one character of the story's font per pixel of font size.
   const cell = (function () {
     const probe = document.createElement('span');
-    probe.style.cssText = 'position:absolute;visibility:hidden;font-size:100px';
+    probe.style.cssText = 'position:absolute;visibility:hidden;font-size:100px;white-space:pre';
     probe.textContent = 'M'.repeat(COLUMNS);
     game.appendChild(probe);
     const width = probe.getBoundingClientRect().width / COLUMNS / 100;
@@ -123,31 +268,55 @@
   })();
 
   function layout() {
+    if (replaying()) {
+      return;
+    }
     const style = getComputedStyle(document.querySelector('main'));
     const room = root.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
     const rem = parseFloat(getComputedStyle(root).fontSize);
     const aside = 17 * rem; // its column and the gap before it, as the style sets them
-    const side = room - aside >= COLUMNS * cell * MIN_SIZE;
+    // The smallest story the browser draws: MIN, or its own minimum font size.
+    root.style.setProperty('--corpo', MIN_SIZE + 'px');
+    const least = Math.max(MIN_SIZE, parseFloat(getComputedStyle(game).fontSize));
+    const side = room - aside >= COLUMNS * cell * least;
     const column = side ? room - aside : room;
     const size = Math.min(MAX_SIZE, Math.floor((column / (COLUMNS * cell)) * 4) / 4);
     root.classList.toggle('affiancata', side);
-    root.classList.toggle('stretta', size < MIN_SIZE);
-    root.style.setProperty('--corpo', Math.max(size, MIN_SIZE) + 'px');
-    fitField();
+    root.classList.toggle('stretta', column < COLUMNS * cell * least);
+    root.style.setProperty('--corpo', Math.max(size, least) + 'px');
+    placeControls();
     keepInView(null);
   }
 
-  // The text field takes the rest of the prompt's line, or a line of its own
-  // when too little is left of it.
-  function fitField() {
-    if (field.hidden) {
+  // The control the game waits on (the text field, or the Sì and No
+  // buttons) stands at the end of the story's last line, or on a line of its
+  // own below it when too little is left of that one. It stands outside the
+  // story, so the story's blocks are laid out on their own, and it never
+  // moves in the page, so the field keeps the focus from one command to the
+  // next.
+  function placeControls() {
+    const control = !field.hidden ? field : !answers.hidden ? answers : null;
+    if (!control || replaying()) {
+      game.style.paddingBottom = '';
       return;
     }
-    field.style.width = '0';
     const box = game.getBoundingClientRect();
-    const left = field.getBoundingClientRect().left;
-    const width = box.right - left - 1;
-    field.style.width = width >= 8 * cell * MIN_SIZE ? width + 'px' : '100%';
+    const end = marker.getBoundingClientRect();
+    const line = end.height || parseFloat(getComputedStyle(game).lineHeight);
+    let left = end.left - box.left;
+    let top = end.top - box.top;
+    const least = control === field ? 8 * cell * parseFloat(getComputedStyle(game).fontSize) : answers.scrollWidth;
+    if (box.width - left < least) {
+      left = 0;
+      top += line;
+    }
+    control.style.left = left + 'px';
+    control.style.top = top + 'px';
+    if (control === field) {
+      field.style.width = box.width - left + 'px';
+    }
+    const below = top + control.offsetHeight - story.offsetHeight;
+    game.style.paddingBottom = below > 0 ? below + 'px' : '';
   }
 
   // --- The story -------------------------------------------------------------
@@ -157,31 +326,117 @@
   // Where the screen on show began.
   let screenStart = null;
 
+  // The story is blocks: the finished ones, each laid out once, then the
+  // open one, which the game's text goes on filling. A block ends on a line
+  // of text that a blank line follows: the block's end is that line's end,
+  // so the lines read, and are copied, as the pipe prints them. No text
+  // already in the story ever moves, so the live region announces only
+  // what is new.
+  let open = null;
+  let openLines = 0;
+  // The line being written: its text so far, and the end of the line before
+  // it while it may still be joined to this one as prose on a narrow screen.
+  let current = '';
+  let lastEnd = null;
+  let previous = '';
+
+  // The end of the story's text, where the waiting control goes: an empty
+  // mark, which the live region has nothing to announce of.
+  const marker = document.createElement('span');
+
+  // The blocks are kept in chapters of a few dozen, so that a change to the
+  // open one lays out its chapter and the list of chapters, never every
+  // block of a long night.
+  let chapter = null;
+  let chapterBlocks = 0;
+
+  function openPart() {
+    if (!chapter || chapterBlocks === CHAPTER_BLOCKS) {
+      chapter = story.appendChild(document.createElement('div'));
+      chapter.className = 'capitolo';
+      chapterBlocks = 0;
+    }
+    open = chapter.appendChild(document.createElement('span'));
+    open.className = 'blocco';
+    ++chapterBlocks;
+    open.appendChild(marker);
+    openLines = 0;
+  }
+
+  // A line of prose goes on in the next one when both are plain text: not
+  // blank, not indented, not a list's dash.
+  const prose = (text) => text !== '' && !/^\s/.test(text) && !text.startsWith('- ');
+
+  function endLine() {
+    const end = document.createElement('span');
+    end.textContent = '\n';
+    open.insertBefore(end, marker);
+    lastEnd = current !== '' ? end : null;
+    previous = current;
+    current = '';
+    ++openLines;
+  }
+
+  function addText(piece) {
+    if (current === '') {
+      if (lastEnd && prose(previous) && prose(piece)) {
+        lastEnd.className = 'prosa';
+      }
+      lastEnd = null;
+      // A line set in from the margin is centred, or indented by hand: it
+      // keeps its own shape when the text reflows.
+      const indent = piece.match(/^ {4,}/);
+      if (indent) {
+        const line = document.createElement('span');
+        line.className = 'centrata';
+        const spaces = document.createElement('span');
+        spaces.className = 'rientro';
+        spaces.textContent = indent[0];
+        line.append(spaces, piece.slice(indent[0].length));
+        open.insertBefore(line, marker);
+        current = piece;
+        return;
+      }
+    }
+    open.insertBefore(document.createTextNode(piece), marker);
+    current += piece;
+  }
+
   function showText(text) {
     document.getElementById('attesa')?.remove();
     transcript += text.replaceAll(WRAP, '\n').replaceAll(CLEAR, '');
-    const added = document.createDocumentFragment();
     let cleared = null;
-    for (const piece of text.split(/([\v\f])/)) {
-      if (piece === WRAP) {
+    for (const piece of text.split(/([\n\v\f])/)) {
+      if (piece === '\n') {
+        if (current === '' && lastEnd && openLines >= BLOCK_LINES) {
+          // A blank line after a line of text: the open part is sealed at
+          // that line's end, which the block's own end now stands for.
+          lastEnd.remove();
+          lastEnd = null;
+          openPart();
+        }
+        endLine();
+      } else if (piece === WRAP) {
         const wrap = document.createElement('span');
         wrap.className = 'a-capo';
         wrap.setAttribute('aria-hidden', 'true');
         wrap.textContent = '\n';
-        added.appendChild(wrap);
+        open.insertBefore(wrap, marker);
+        ++openLines;
       } else if (piece === CLEAR) {
-        cleared = document.createElement('span');
+        cleared = open.insertBefore(document.createElement('span'), marker);
         cleared.className = 'schermo';
-        added.appendChild(cleared);
+        lastEnd = null;
       } else if (piece !== '') {
-        added.appendChild(document.createTextNode(piece));
+        addText(piece);
       }
     }
-    story.appendChild(added);
     if (cleared) {
       screenStart = cleared;
     }
-    keepInView(cleared);
+    if (!replaying()) {
+      keepInView(cleared);
+    }
   }
 
   // A cleared screen starts at the top of the view, with what came before it
@@ -208,8 +463,14 @@
   let waiting = null;
   // The bytes of the last answer, until the game has taken them.
   let answer = new Uint8Array(0);
-  let answerTail = null;
   const encoder = new TextEncoder();
+  // After S or N has answered a question: the letters that may follow as
+  // the rest of the word, and the one of them typed, held until the next
+  // key says whether it was the answer's end or a command's start.
+  let answerTail = null;
+  // The lines of a pasted block still to be played, one at each command
+  // prompt, and whether the last of them ended with its line end.
+  let pasted = [];
 
   // The commands typed on this page, for Up and Down, and where in them the
   // field stands; `draft` keeps what was being typed before going up.
@@ -220,18 +481,35 @@
   let waits = 0;
 
   function awaitLine(awaited) {
+    const again = replayed((event) => typeof event === 'string');
+    if (again !== undefined) {
+      if (awaited === 'line' && again.trim() !== '' && history.at(-1) !== again) {
+        history.push(again);
+      }
+      ++waits;
+      answer = encoder.encode(again);
+      return Promise.resolve(answer.length);
+    }
     return new Promise((resolve) => {
       waiting = { awaited, resolve };
       ++waits;
-      root.classList.toggle('tasto', awaited === 'key');
+      // Marked on the few elements it changes: a class on the whole page
+      // would restyle every line of a long story at each key prompt.
+      open.classList.toggle('tasto', awaited === 'key');
+      hint.classList.toggle('tasto', awaited === 'key');
       if (awaited === 'line') {
-        field.value = '';
         field.hidden = false;
+        field.classList.remove('fermo');
         recalled = history.length;
-        fitField();
-        backToField();
-      } else if (awaited === 'yes-no') {
-        answers.hidden = false;
+        placeControls();
+        backToGame();
+        playPasted();
+      } else {
+        field.hidden = true;
+        field.value = '';
+        answers.hidden = awaited !== 'yes-no';
+        placeControls();
+        backToGame();
       }
       keepInView(null);
       startKeeping();
@@ -239,17 +517,30 @@
   }
 
   function send(text) {
-    const { resolve } = waiting;
+    const { awaited, resolve } = waiting;
     waiting = null;
-    field.hidden = true;
     answers.hidden = true;
-    root.classList.remove('tasto');
+    open.classList.remove('tasto');
+    hint.classList.remove('tasto');
+    if (awaited === 'line') {
+      // The field stays, and keeps the focus, until the next wait says
+      // whether a line is wanted again; meanwhile it shows nothing.
+      field.value = '';
+      field.classList.add('fermo');
+      outcome.textContent = '';
+    }
+    keepSession(text);
     answer = encoder.encode(text);
     resolve(answer.length);
   }
 
+  // The typed line as the game takes it: what a pipe would keep of it.
+  function keptLine(text) {
+    return text.replace(QUOTES, "'").replace(CONTROLS, '');
+  }
+
   function sendLine() {
-    const line = field.value.replace(CONTROLS, '');
+    const line = keptLine(field.value);
     if (line.trim() !== '' && history.at(-1) !== line) {
       history.push(line);
     }
@@ -269,33 +560,75 @@
     field.setSelectionRange(field.value.length, field.value.length);
   }
 
+  // A pasted block plays as the terminal would type it: each full line is a
+  // command at its prompt, a last line without its end stays in the field.
+  field.addEventListener('paste', (event) => {
+    const lines = (event.clipboardData?.getData('text/plain') ?? '').split(/\r\n|\r|\n/);
+    if (lines.length < 2 || waiting?.awaited !== 'line') {
+      return;
+    }
+    event.preventDefault();
+    const first = lines.shift();
+    field.setRangeText(first, field.selectionStart, field.selectionEnd, 'end');
+    pasted = lines.map((text, i) => ({ text, ended: i < lines.length - 1 }));
+    sendLine();
+  });
+
+  function playPasted() {
+    const next = pasted.shift();
+    if (next) {
+      field.value = next.text;
+      if (next.ended) {
+        sendLine();
+      }
+    }
+  }
+
+  const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock']);
   const CONTROL = 'a, button, input, select, textarea, summary';
+
+  // What the held rest of an answer comes to, now that `key` follows it:
+  // with Enter the word was the answer; before anything else it was the
+  // start of a command, and goes into the field.
+  function settleAnswerTail(event, typing) {
+    const tail = answerTail;
+    const key = event.key;
+    if (!tail.letter && typing && tail.letters.includes(key.toLowerCase())) {
+      event.preventDefault();
+      answerTail = { letters: '', letter: key };
+      return true;
+    }
+    answerTail = null;
+    if (key === 'Enter') {
+      event.preventDefault();
+      return true;
+    }
+    if (tail.letter && waiting?.awaited === 'line') {
+      backToGame();
+      field.setRangeText(tail.letter, field.selectionStart, field.selectionEnd, 'end');
+    }
+    return false;
+  }
 
   document.addEventListener(
     'keydown',
     (event) => {
       // The browser's shortcuts stay the browser's: Ctrl-C copies, Ctrl-D
       // bookmarks, Tab moves on.
-      if (event.ctrlKey || event.metaKey || event.altKey || event.isComposing) {
+      if (event.ctrlKey || event.metaKey || event.altKey || event.isComposing || MODIFIERS.has(event.key)) {
         return;
       }
       const key = event.key;
-      const typing = key === 'Enter' || [...key].length === 1;
-      if (answerTail && typing) {
-        const ending = key === 'Enter' || answerTail.letters.includes(key.toLowerCase());
-        if (ending && performance.now() < answerTail.until) {
-          event.preventDefault();
-          answerTail = key === 'Enter' ? null : { ...answerTail, letters: '' };
-          return;
-        }
-        answerTail = null;
+      const typing = [...key].length === 1;
+      if (answerTail && settleAnswerTail(event, typing)) {
+        return;
       }
       if (!waiting || (event.target !== field && event.target.closest?.(CONTROL))) {
         return;
       }
       if (waiting.awaited === 'line') {
         // Typed anywhere but in another control, it goes to the command line.
-        backToField();
+        backToGame();
         if (key === 'Enter') {
           event.preventDefault();
           sendLine();
@@ -306,10 +639,10 @@
       } else if (waiting.awaited === 'yes-no') {
         if (/^[sn]$/i.test(key)) {
           event.preventDefault();
-          answerTail = { letters: ANSWER_ENDS[key.toLowerCase()], until: performance.now() + ANSWER_TAIL_MS };
+          answerTail = { letters: ANSWER_ENDS[key.toLowerCase()], letter: null };
           send(key);
         }
-      } else if (typing) {
+      } else if (typing || key === 'Enter') {
         // A key prompt: every key that types a character, and Enter, goes to
         // the game, which takes the ones it asked for.
         event.preventDefault();
@@ -323,20 +656,24 @@
     const button = event.target.closest('button');
     if (button && waiting?.awaited === 'yes-no') {
       send(button.value);
+      backToGame();
     }
   });
 
   // A click or a tap on the story passes a key prompt; one anywhere outside
-  // a control gives the keyboard back to the command field. Selecting text
-  // to copy it does neither.
+  // a control gives the keyboard back to the game. Selecting text to copy
+  // it does neither.
   document.addEventListener('click', (event) => {
+    if (!event.target.closest('aside')) {
+      foldMenu();
+    }
     if (event.target.closest(CONTROL) || !document.getSelection().isCollapsed || !waiting) {
       return;
     }
     if (waiting.awaited === 'key' && (game.contains(event.target) || filler.contains(event.target))) {
       send(' ');
     } else {
-      backToField();
+      backToGame();
     }
   });
 
@@ -347,7 +684,17 @@
 
   let started = null;
 
+  // On a narrow screen the controls fold into a menu at the top.
+  menu.addEventListener('click', () => {
+    const shown = menu.getAttribute('aria-expanded') !== 'true';
+    menu.setAttribute('aria-expanded', String(shown));
+  });
+  function foldMenu() {
+    menu.setAttribute('aria-expanded', 'false');
+  }
+
   document.getElementById('scarica').addEventListener('click', () => {
+    foldMenu();
     const text = files.read(SAVE_NAME);
     if (text === null) {
       say(storage()
@@ -360,21 +707,25 @@
   });
 
   const chooser = document.getElementById('file');
-  document.getElementById('carica').addEventListener('click', () => chooser.click());
+  document.getElementById('carica').addEventListener('click', () => {
+    foldMenu();
+    chooser.click();
+  });
   chooser.addEventListener('change', async () => {
     const file = chooser.files[0];
     chooser.value = '';
     if (!file || !started) {
       return;
     }
-    // No more than the game's reader takes, and one byte to show there is more.
-    const limit = (await started)._uploadLimit();
-    const bytes = new Uint8Array(await file.slice(0, limit).arrayBuffer());
-    let text = '';
-    for (let at = 0; at < bytes.length; at += 4096) {
-      text += String.fromCharCode.apply(null, bytes.subarray(at, at + 4096));
-    }
-    if (files.write(SAVE_NAME, text)) {
+    // No more than the game's reader takes, and one byte to show there is
+    // more; the file is read as the game would read it before it replaces
+    // anything.
+    const bosco = await started;
+    const bytes = new Uint8Array(await file.slice(0, bosco._uploadLimit()).arrayBuffer());
+    bosco.HEAPU8.set(bytes, bosco._uploadBuffer());
+    if (!bosco._isSavedGame(bytes.length)) {
+      say('Questo file non è una partita salvata di questo gioco: la partita salvata resta quella di prima.');
+    } else if (files.write(SAVE_NAME, textOf(bytes))) {
       say('Partita caricata: scrivi RIPRENDI nel gioco per continuarla.');
     } else {
       say('Non riesco a caricare la partita: il browser non permette di conservarla.');
@@ -382,23 +733,88 @@
   });
 
   document.getElementById('trascrizione').addEventListener('click', () => {
+    foldMenu();
     download('bosco.txt', [transcript], 'text/plain;charset=utf-8');
     say('Trascrizione scaricata come bosco.txt.');
+  });
+
+  document.getElementById('nuova').addEventListener('click', () => {
+    session = [];
+    forgetSession();
+    location.reload();
   });
 
   // --- Start ------------------------------------------------------------------
 
   // After one visit the site is kept by the service worker, so the game
-  // starts without the network too. Asked for once the game is up, so it
-  // takes nothing from the game's own start.
+  // starts without the network too. Asked for once the game is up and the
+  // page has loaded, so it takes nothing from the game's own start. A new
+  // version of the site is fetched whole beside the one in use; once this
+  // page has all its files, it lets the new one take over for the next visit.
   let keeping = false;
   function startKeeping() {
-    if (!keeping && 'serviceWorker' in navigator) {
-      keeping = true;
-      navigator.serviceWorker.register('sw.js').catch((error) => console.warn('bosco: the site is not kept for offline play:', error));
+    if (keeping || !('serviceWorker' in navigator)) {
+      return;
+    }
+    keeping = true;
+    const offer = (worker) => {
+      if (worker && navigator.serviceWorker.controller) {
+        worker.postMessage('take over');
+        outcome.textContent = 'È pronta una nuova versione del gioco: arriverà la prossima volta che apri o ricarichi la pagina.';
+      }
+    };
+    const register = () => navigator.serviceWorker.register('sw.js').then((registration) => {
+      offer(registration.waiting);
+      registration.addEventListener('updatefound', () => {
+        const worker = registration.installing;
+        worker?.addEventListener('statechange', () => offer(worker.state === 'installed' && worker));
+      });
+    }).catch((error) => console.warn('bosco: the site is not kept for offline play:', error));
+    if (document.readyState === 'complete') {
+      register();
+    } else {
+      window.addEventListener('load', register, { once: true });
     }
   }
 
+  // The game's code, compiled as it arrives; a download that fails, stops
+  // or is cut off by the network going away is given up and said so.
+  async function instantiate(imports) {
+    const control = new AbortController();
+    let timer = 0;
+    const stalled = () => {
+      clearTimeout(timer);
+      timer = setTimeout(() => control.abort(), STALL_MS);
+    };
+    const offline = () => control.abort();
+    window.addEventListener('offline', offline);
+    stalled();
+    try {
+      const response = await fetch('bosco.wasm', { credentials: 'same-origin', signal: control.signal });
+      if (!response.ok) {
+        throw new Error(`bosco.wasm: HTTP ${response.status}`);
+      }
+      if (typeof WebAssembly.instantiateStreaming !== 'function' || !response.body || typeof TransformStream !== 'function') {
+        return await WebAssembly.instantiate(await response.arrayBuffer(), imports);
+      }
+      const watched = response.body.pipeThrough(new TransformStream({
+        transform(chunk, onward) {
+          stalled();
+          onward.enqueue(chunk);
+        },
+      }));
+      return await WebAssembly.instantiateStreaming(
+        new Response(watched, { headers: { 'Content-Type': 'application/wasm' } }), imports);
+    } finally {
+      clearTimeout(timer);
+      window.removeEventListener('offline', offline);
+    }
+  }
+
+  const notLoaded = () => stop('Il gioco non è arrivato: lo scaricamento si è interrotto o non è riuscito. ' +
+    'Controlla la connessione e riprova.', true);
+
+  openPart();
   layout();
   if (location.protocol === 'file:') {
     stop('Questa pagina non si apre dal disco: va servita da un server web. ' +
@@ -407,29 +823,43 @@
     stop('Questo browser non può eseguire WebAssembly, che serve al gioco: ' +
       'prova con un browser più recente, o riattiva WebAssembly se è stato disattivato.');
   } else {
+    session = storedSession();
+    replayAt = session.length > 0 ? 0 : -1;
     started = createBosco({
       showText,
       awaitLine,
       takeLine: () => answer,
-      readFile: files.read,
-      writeFile: files.write,
+      // A pause waits, but not while the session is played again.
+      pause: (milliseconds) => new Promise((wake) => (replaying() ? wake() : setTimeout(wake, milliseconds))),
+      readFile: sessionFiles.read,
+      writeFile: sessionFiles.write,
+      instantiateWasm(imports, done) {
+        instantiate(imports).then(({ instance, module }) => done(instance, module), (error) => {
+          console.warn('bosco:', error);
+          notLoaded();
+        });
+        return {};
+      },
       reportFailure(line) {
         console.error(line);
-        stop('Il gioco si è fermato per un errore interno. Ricarica la pagina per ricominciare.');
+        stop('Il gioco si è fermato per un errore interno. Ricarica la pagina per ricominciare.', true);
       },
       onAbort(what) {
         console.error('bosco:', what);
-        stop('Il gioco non è riuscito a partire. Ricarica la pagina per riprovare.');
+        stop('Il gioco non è riuscito a partire.', true);
       },
     });
     started.catch(() => {});
   }
 
   // For the browser's developer console and the page's own test: the
-  // session so far, what the game waits for, and how many waits there were.
+  // session so far, what the game waits for, how many waits there were, and
+  // what the page keeps of a typed line.
   window.bosco = {
     transcript: () => transcript,
     awaiting: () => waiting?.awaited ?? null,
     waits: () => waits,
+    keptLine,
+    pauseUnit: async () => (await started)._pauseUnitMilliseconds(),
   };
 })();

@@ -1,15 +1,20 @@
 // The site's own small server: `make serve`, the browser test and the
-// measuring script all use it. Static files only, sent gzip-compressed to a
-// browser that takes it (each file compressed once, and again when it
-// changes), revalidated at every visit so a new build is seen at once.
+// measuring script all use it. Static files only, sent compressed with
+// brotli or gzip to a browser that takes it (each file compressed once, and again when it
+// changes), revalidated at every visit so a new build is seen at once. The
+// page's answer names the game's code, so the browser fetches it beside the
+// page's scripts rather than after them. Every answer forbids framing and
+// sniffing and sends no referrer; a request for another host name (a
+// rebinding DNS name pointing here) is refused, and an idle connection is
+// closed.
 //
 //   node serve.mjs SITE_DIR      (HOST and PORT from the environment)
 import { readFile, stat } from 'node:fs/promises';
 import { createServer } from 'node:http';
-import { networkInterfaces } from 'node:os';
+import { hostname, networkInterfaces } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { gzipSync } from 'node:zlib';
+import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 
 export const DEFAULT_PORT = 8000;
 export const DEFAULT_HOST = '127.0.0.1';
@@ -26,6 +31,19 @@ const TYPES = {
   '.txt': 'text/plain; charset=utf-8',
 };
 
+const SECURITY = {
+  'Content-Security-Policy': "frame-ancestors 'none'",
+  'X-Content-Type-Options': 'nosniff',
+  'Referrer-Policy': 'no-referrer',
+};
+const PRELOAD = '<bosco.wasm>; rel=preload; as=fetch; type="application/wasm"; crossorigin';
+// How long a connection may stay without a request, or a request unfinished.
+const IDLE_MS = 10000;
+
+export function brotli(bytes) {
+  return brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length } });
+}
+
 // The bytes of a file of the site, plain and compressed, by its path; kept
 // while the file's size and time stay the same.
 const kept = new Map();
@@ -39,7 +57,7 @@ async function siteFile(file) {
   let entry = kept.get(file);
   if (!entry || entry.tag !== tag) {
     const plain = await readFile(file);
-    entry = { tag, plain, gzipped: gzipSync(plain, { level: 9 }) };
+    entry = { tag, plain, gzip: gzipSync(plain, { level: 9 }), br: brotli(plain) };
     kept.set(file, entry);
   }
   return entry;
@@ -57,9 +75,30 @@ function fileFor(root, url) {
   return file.startsWith(root + path.sep) && !name.includes('\0') ? file : null;
 }
 
-function handler(root) {
+// The names this server answers to, with their port: its own address, the
+// loopback names, and when it listens on every interface, the machine's own
+// addresses and name.
+function hostNames(host, port) {
+  const names = new Set(['localhost', '127.0.0.1', '[::1]', host.includes(':') ? `[${host}]` : host]);
+  if (host === '0.0.0.0' || host === '::') {
+    names.add(hostname().toLowerCase());
+    names.add(`${hostname().toLowerCase()}.local`);
+    for (const address of Object.values(networkInterfaces()).flat()) {
+      names.add(address.family === 'IPv6' ? `[${address.address}]` : address.address);
+    }
+  }
+  return new Set([...names].map((name) => `${name}:${port}`));
+}
+
+function handler(root, names) {
   return async (request, response) => {
-    response.setHeader('X-Content-Type-Options', 'nosniff');
+    for (const [name, value] of Object.entries(SECURITY)) {
+      response.setHeader(name, value);
+    }
+    if (!names().has((request.headers.host || '').toLowerCase())) {
+      response.writeHead(421, { 'Content-Type': 'text/plain; charset=utf-8' }).end('Unknown host name\n');
+      return;
+    }
     if (request.method !== 'GET' && request.method !== 'HEAD') {
       response.writeHead(405, { Allow: 'GET, HEAD' }).end();
       return;
@@ -76,14 +115,18 @@ function handler(root) {
       ETag: entry.tag,
       Vary: 'Accept-Encoding',
     };
+    if (path.basename(file) === 'index.html') {
+      headers.Link = PRELOAD;
+    }
     if (request.headers['if-none-match'] === entry.tag) {
       response.writeHead(304, headers).end();
       return;
     }
-    const gzip = /\bgzip\b/.test(request.headers['accept-encoding'] || '');
-    const body = gzip ? entry.gzipped : entry.plain;
-    if (gzip) {
-      headers['Content-Encoding'] = 'gzip';
+    const accepted = request.headers['accept-encoding'] || '';
+    const encoding = ['br', 'gzip'].find((name) => new RegExp(`\\b${name}\\b`).test(accepted));
+    const body = encoding ? entry[encoding] : entry.plain;
+    if (encoding) {
+      headers['Content-Encoding'] = encoding;
     }
     headers['Content-Length'] = body.length;
     response.writeHead(200, headers);
@@ -93,8 +136,12 @@ function handler(root) {
 
 // Serves `root` on host:port (port 0: any free one); resolves to the server
 // and the site's address once it listens, rejects with the listen error.
-export function serve({ root, host = DEFAULT_HOST, port = DEFAULT_PORT }) {
-  const server = createServer(handler(path.resolve(root)));
+export function serve({ root, host = DEFAULT_HOST, port = DEFAULT_PORT, idle = IDLE_MS }) {
+  let names = new Set();
+  const server = createServer({ requestTimeout: idle, headersTimeout: idle, keepAliveTimeout: Math.min(idle, 5000) },
+    handler(path.resolve(root), () => names));
+  server.setTimeout(idle, (socket) => socket.destroy());
+  server.once('listening', () => { names = hostNames(host, server.address().port); });
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, host, () => {

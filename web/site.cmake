@@ -1,32 +1,8 @@
 # The site of the browser edition, built with emcmake into build-web/site:
 # the page, the game as bosco.js and bosco.wasm, the manifest with the
-# game's icon, and the service worker that keeps them all.
-#
-# The smallest build that keeps the game as it is, measured file by file
-# (see the README): -Oz with link-time optimisation and emscripten's small
-# allocator. The game's waits unwind and rewind its stack (ASYNCIFY); every
-# function that can reach one is instrumented, which the thrown endings
-# (program end, restart) make most of the program, through the JavaScript
-# trampolines of emscripten's exceptions. No file system: the saved game goes
-# to localStorage through the page.
-set(BOSCO_WEB_COMPILE -fexceptions -flto -Oz)
-target_compile_options(bosco_core PRIVATE ${BOSCO_WEB_COMPILE})
-target_compile_options(bosco PRIVATE ${BOSCO_WEB_COMPILE})
+# game's icon, and the service worker that keeps them all. How the game
+# itself is compiled and linked for the page is said in CMakeLists.txt.
 set_target_properties(bosco PROPERTIES SUFFIX ".js")
-target_link_options(bosco PRIVATE
-  ${BOSCO_WEB_COMPILE}
-  -sMALLOC=emmalloc
-  -sASYNCIFY
-  # Room for the locals of the whole call chain that a wait unwinds.
-  -sASYNCIFY_STACK_SIZE=65536
-  -sFILESYSTEM=0
-  -sSUPPORT_ERRNO=0
-  -sTEXTDECODER=2
-  -sDYNAMIC_EXECUTION=0
-  -sENVIRONMENT=web
-  -sMODULARIZE
-  -sEXPORT_NAME=createBosco
-  -sINCOMING_MODULE_JS_API=[onAbort])
 
 set(BOSCO_SITE ${CMAKE_BINARY_DIR}/site)
 set(BOSCO_WEB ${CMAKE_CURRENT_SOURCE_DIR}/web)

@@ -1,21 +1,14 @@
 #pragma once
 
+#include "console/ProgramFlow.hpp"
+#include "console/Utf8.hpp"
+
 #include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace bosco {
-
-// Thrown to end the program from anywhere below main; caught only at the top,
-// so destructors run and the terminal gets its own settings back.
-struct ProgramEnd {
-    int status = 0;
-};
-
-[[noreturn]] inline void endProgram(int status = 0) {
-    throw ProgramEnd{status};
-}
 
 // The console every part of the game writes to and reads from. The 80-column
 // line rule, the echo of typed text and the first-field rule live here once;
@@ -24,7 +17,12 @@ class Console {
 public:
     static constexpr int WIDTH = 80;
     static constexpr std::size_t MAX_ENTRY = 255;
+    // The key a bare line end or the Enter key reads as.
+    static constexpr std::string_view ENTER_KEY = "\r";
+    // The pause of the story's scenes is counted in units of 20 short pauses
+    // of 46.875 ms each (0.9375 s); a console waits short pauses.
     static constexpr std::chrono::microseconds SHORT_PAUSE{46875};
+    static constexpr int PAUSE_STEPS_PER_UNIT = 20;
 
     virtual ~Console() = default;
 
@@ -53,22 +51,12 @@ public:
 
     virtual void clearScreen() = 0;
 
-    // Asked when the program has ended: true to run it once more from its
-    // very start, where there is no shell for the player to go back to.
-    virtual bool startAgain() { return false; }
-
     int column() const { return column_; }
 
 protected:
     // Raw bytes to the screen; the column is kept by the callers above. They
-    // gather in output_ until the next flush, so a screenful costs one write,
-    // unless the console writes through.
-    virtual void emit(std::string_view bytes) {
-        output_.append(bytes);
-        if (writeThrough_) {
-            flush();
-        }
-    }
+    // gather in output_ until the next flush, so a screenful costs one write.
+    virtual void emit(std::string_view bytes) { output_.append(bytes); }
     // A line end of the 80-column rule's own, where a text reached the right
     // edge or would have crossed it, unlike the game's own from newLine. A
     // screen that reflows the text may join those lines again.
@@ -86,37 +74,17 @@ protected:
     // Writes typed or printed text from the cursor, breaking the line after
     // the 80th column; each stretch that fits its line goes out in one piece.
     void writeWrapped(std::string_view text);
-    void breakLine();
     void wrapLine();
 
     int column_ = 0;
     std::string output_;
     // What the read under way is for.
     Awaited awaited_ = Awaited::LINE;
-    // Set by a console whose reader looks at the output between one call and
-    // the next, as a caller holding a stream does: every text is flushed as
-    // it comes.
-    bool writeThrough_ = false;
 
 private:
     // Ends the line, hands the output over and ends the program.
     [[noreturn]] void endOfInput();
 };
-
-// Sleeps `shortPauses` short pauses until one deadline taken at the start,
-// so a long pause does not drift by the overhead of its steps.
-void sleepShortPauses(int shortPauses);
-
-// The number of characters (code points) of a UTF-8 text; a stray byte
-// counts as one character.
-std::size_t characterCount(std::string_view text);
-// The length in bytes of the first `characters` characters of `text`.
-std::size_t prefixBytes(std::string_view text, std::size_t characters);
-// How many bytes a UTF-8 character with this lead byte claims to have: 1 for
-// ASCII and for any byte that cannot lead one.
-std::size_t utf8Length(unsigned char lead);
-// The length in bytes of the UTF-8 character that starts `text`.
-std::size_t characterBytes(std::string_view text);
 
 // Leading blanks and tabs skipped, cut before the first comma, trailing
 // blanks kept; a field that begins with a double quote runs to the next one.

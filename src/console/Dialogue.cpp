@@ -27,7 +27,7 @@ bool askYesNo(Console& console, std::string_view question) {
 
 void timedPause(Console& console, int units) {
     if (units > 0) {
-        console.pause(units * PAUSE_STEPS_PER_UNIT);
+        console.pause(units * Console::PAUSE_STEPS_PER_UNIT);
     }
 }
 

@@ -6,13 +6,11 @@
 
 namespace bosco {
 
-inline constexpr int PAUSE_STEPS_PER_UNIT = 20;
-
 // "- Premi <spazio> per continuare -", then only the space bar goes on.
 void waitForSpace(Console& console);
 // Asks until the first character of the answer folds to "S" or "N".
 bool askYesNo(Console& console, std::string_view question);
-// Waits 20 short pauses a unit; nothing for 0 or less.
+// Waits PAUSE_STEPS_PER_UNIT short pauses a unit; nothing for 0 or less.
 void timedPause(Console& console, int units);
 
 } // namespace bosco

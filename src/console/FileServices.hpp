@@ -17,23 +17,28 @@ struct FileContents {
 inline constexpr std::size_t READ_LIMIT = 64 * 1024;
 
 // The whole file, or why it could not be had. Only what a save would write
-// is read (see below): a FIFO, a device or a directory fails at once without
-// being opened, and so does a file of more than `limit` bytes, also one that
-// grows while it is read.
+// is read (see below), through the same links: a FIFO, a device or a
+// directory fails at once without being opened, and so does a file of more
+// than `limit` bytes, also one that grows while it is read. A file replaced
+// by another game's save while it is looked at is looked at again.
 FileContents readWholeFile(const std::string& name, std::size_t limit = READ_LIMIT);
 
 // Writes `bytes` to the file `name`, exactly where a plain write to it would
-// be allowed, and without the risks of one: the text goes to a temporary
-// file beside the file it replaces, is flushed to the disk and only then
-// takes its place, so a failed or interrupted write leaves the old file as it
-// was and nothing behind. Where `name` is a symbolic link (or a chain of
-// them), the file it leads to is replaced, or created when the link dangles,
-// and the link stays; a link that the system would not follow (another
-// user's, in a shared directory such as /tmp) is not followed. What is found
-// there must be a plain file or nothing yet. The new file keeps the owner,
-// group and permissions of the one it replaces; a new one gets those a plain
+// be allowed, and without the risks of one: the text goes to a new file
+// beside the file it replaces, is made durable, and only then takes its
+// place, its directory made durable too before the save is done; so a failed
+// or interrupted write, or a power cut, leaves the old file as it was, and a
+// killed game nothing that a later save does not remove. Where `name` is a
+// symbolic link (or leads through links), the file it leads to is replaced,
+// or created when the link dangles, and the link stays; but only the links of
+// the player or of root are followed, anywhere on the way. What is found
+// there must be a plain file or nothing yet, and not another user's file in a
+// directory anyone may write (as /tmp). The new file keeps the owner, group
+// and permissions of the one it replaces; a new one gets those a plain
 // create would give. Where no new file can stand beside the old one (its
-// directory is read-only) or take its owner, the old one is written over.
+// directory is read-only) or take its owner, the old one is written over,
+// if it is a file on a disk rather than one of the kernel's. Another game
+// saving meanwhile in the same folder is no reason to fail.
 bool replaceFile(const std::string& name, std::string_view bytes);
 
 } // namespace bosco

@@ -8,9 +8,6 @@ namespace bosco {
 // line, echoed after its prompt as typed; a key press is the line's first
 // character, not echoed, and an empty line is Enter.
 class LineConsole : public Console {
-public:
-    static constexpr std::string_view ENTER_KEY = "\r";
-
 protected:
     // The next input line without its line end; nullopt at the end of input.
     virtual std::optional<std::string> nextLine() = 0;

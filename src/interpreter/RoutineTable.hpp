@@ -16,11 +16,10 @@ using FixedLines = std::span<const std::string_view>;
 // lines that are all the routine prints. Neither for a number no rule names.
 struct RoutineBinding {
     int number;
-    std::string_view name;
     std::variant<std::monostate, Routine, FixedLines> action = {};
 
     // The function, or nullptr; the lines, or none.
-    constexpr Routine run() const {
+    constexpr Routine function() const {
         const auto* routine = std::get_if<Routine>(&action);
         return routine != nullptr ? *routine : nullptr;
     }

@@ -1,7 +1,6 @@
 #include "interpreter/RuleLookup.hpp"
 
 #include "interpreter/RoutineTable.hpp"
-#include "story/Routines.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,7 +28,7 @@ bool tryRule(Game& game, RuleKey key) {
 
 } // namespace
 
-int isAtHand(const Game& game, int noun) {
+int objectAtHand(const Game& game, int noun) {
     const int room = game.state.currentRoom;
     const auto& objects = game.world.objects;
     const auto& locations = game.state.locations;
@@ -57,10 +56,10 @@ void runAction(Game& game, int code) {
         game.say(" ???");
         return;
     }
-    if (const auto run = binding->run()) {
-        run(game);
+    if (const auto routine = binding->function()) {
+        routine(game);
     } else {
-        printLines(game, binding->lines());
+        game.sayLines(binding->lines());
     }
 }
 
@@ -69,7 +68,7 @@ std::string_view resolveCommand(Game& game, int verbCode, int nounCode) {
     game.command.nounCode = nounCode;
     const bool hasNoun = nounCode != NO_WORD;
     if (hasNoun) {
-        game.command.atHandObject = isAtHand(game, nounCode);
+        game.command.atHandObject = objectAtHand(game, nounCode);
     }
     const int room = game.state.currentRoom;
     if (tryRule(game, ruleKey(room, verbCode, nounCode)) ||

@@ -10,7 +10,7 @@ inline constexpr std::string_view NONSENSE = "- Ma non dire scemenze.";
 inline constexpr std::string_view NOT_HERE = "- Qui non ne vedo.";
 
 // The lowest-numbered object named by `noun` that is carried or in view.
-int isAtHand(const Game& game, int noun);
+int objectAtHand(const Game& game, int noun);
 
 // Binary search of the rule table; 0 when no rule has the key.
 ActionCode findRule(const World& world, RuleKey key);

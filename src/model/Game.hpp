@@ -4,6 +4,7 @@
 #include "model/GameState.hpp"
 #include "world/World.hpp"
 
+#include <span>
 #include <string_view>
 
 namespace bosco {
@@ -32,6 +33,12 @@ struct Game {
     void say(std::string_view line) {
         console.printText(line);
         console.newLine();
+    }
+    // Each line, a line of its own.
+    void sayLines(std::span<const std::string_view> lines) {
+        for (const auto line : lines) {
+            say(line);
+        }
     }
     void blankLine() { console.newLine(); }
 

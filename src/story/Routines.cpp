@@ -130,18 +130,12 @@ constexpr std::string_view CHILD_GREETS[] = {
 
 } // namespace
 
-void printLines(Game& game, std::span<const std::string_view> lines) {
-    for (auto line : lines) {
-        game.say(line);
-    }
-}
-
 void lookAtMessage(Game& game) {
     if (!game.isCarried(MESSAGE)) {
         game.say(PICK_IT_UP);
         return;
     }
-    printLines(game, MESSAGE_LOOK);
+    game.sayLines(MESSAGE_LOOK);
 }
 
 void lookAtCaveMouth(Game& game) {
@@ -150,7 +144,7 @@ void lookAtCaveMouth(Game& game) {
         game.say("I lupi stanno divorando la carne.");
         return;
     }
-    printLines(game, CAVE_MOUTH_DARKNESS);
+    game.sayLines(CAVE_MOUTH_DARKNESS);
 }
 
 void talkToChild(Game& game) {
@@ -168,7 +162,7 @@ void childInvitation(Game& game) {
 }
 
 void childAttack(Game& game) {
-    printLines(game, CHILD_STRANGLES);
+    game.sayLines(CHILD_STRANGLES);
     playerDies(game);
 }
 
@@ -190,7 +184,7 @@ void digGrave(Game& game) {
         game.say(NO_TOOL);
         return;
     }
-    printLines(game, GRAVE_DUG);
+    game.sayLines(GRAVE_DUG);
     game.location(GRAVE) = fixedIn(CEMETERY);
 }
 
@@ -210,20 +204,20 @@ void openCoffin(Game& game) {
         game.say("E' già aperta.");
         return;
     }
-    printLines(game, COFFIN_OPENS);
+    game.sayLines(COFFIN_OPENS);
     game.location(CORPSE) = CEMETERY;
     game.location(OPEN_COFFIN) = fixedIn(CEMETERY);
     game.location(CLOSED_COFFIN) = PHANTOM_ROOM;
 }
 
 void lookAtCorpse(Game& game) {
-    printLines(game, CORPSE_ROTS);
+    game.sayLines(CORPSE_ROTS);
     game.location(MEAT) = game.location(CORPSE);
     game.location(CORPSE) = PHANTOM_ROOM;
 }
 
 void feedWolves(Game& game) {
-    printLines(game, WOLVES_FEED);
+    game.sayLines(WOLVES_FEED);
     game.location(WOLVES) = DEN_MOUTH;
     game.location(CORPSE) = PHANTOM_ROOM;
     game.location(MEAT) = PHANTOM_ROOM;
@@ -233,12 +227,12 @@ void feedWolves(Game& game) {
 void breakBox(Game& game) {
     // The box stays whole in the table, so it can be broken again, and each
     // time the key drops into the room, even out of the player's hands.
-    printLines(game, BOX_BREAKS);
+    game.sayLines(BOX_BREAKS);
     game.location(KEY) = game.state.currentRoom;
 }
 
 void sinkInSwamp(Game& game) {
-    printLines(game, SWAMP_SWALLOWS);
+    game.sayLines(SWAMP_SWALLOWS);
     playerDies(game);
 }
 
@@ -260,7 +254,7 @@ void eatFruit(Game& game) {
 void poisonDeath(Game& game, int pauseUnits) {
     game.blankLine();
     timedPause(game.console, pauseUnits);
-    printLines(game, POISON_CRAMPS);
+    game.sayLines(POISON_CRAMPS);
     playerDies(game);
 }
 
@@ -282,7 +276,7 @@ void enterDenNorth(Game& game) {
 
 void wolvesAttack(Game& game) {
     game.blankLine();
-    printLines(game, WOLVES_LEAP);
+    game.sayLines(WOLVES_LEAP);
     playerDies(game);
 }
 
@@ -303,12 +297,12 @@ void crossEvilForce(Game& game) {
         game.say("La forza maligna pare svanita.");
         return;
     }
-    printLines(game, EVIL_FORCE);
+    game.sayLines(EVIL_FORCE);
 }
 
 void zombiesAttack(Game& game) {
     game.say("Niente da fare!");
-    printLines(game, ZOMBIES_DEVOUR);
+    game.sayLines(ZOMBIES_DEVOUR);
     game.blankLine();
     timedPause(game.console, SCENE_PAUSE);
     game.say("Ma non per molto.");
@@ -320,12 +314,12 @@ void firePistol(Game& game) {
         game.say("Non hai un'arma.");
         return;
     }
-    printLines(game, PISTOL_EXPLODES);
+    game.sayLines(PISTOL_EXPLODES);
     game.blankLine();
     timedPause(game.console, SCENE_PAUSE);
-    printLines(game, SPLINTER);
+    game.sayLines(SPLINTER);
     if (game.state.currentRoom == ZOMBIE_GRAVEYARD) {
-        printLines(game, ZOMBIES_NOT_FUSSY);
+        game.sayLines(ZOMBIES_NOT_FUSSY);
         playerDies(game);
     }
     game.blankLine();
@@ -340,7 +334,7 @@ void enterGarden(Game& game) {
         return;
     }
     // The only way to win: the story ends here, with nothing more to ask.
-    printLines(game, GARDEN);
+    game.sayLines(GARDEN);
     endProgram(0);
 }
 
@@ -364,7 +358,7 @@ void readMessage(Game& game) {
         game.say(PICK_IT_UP);
         return;
     }
-    printLines(game, MESSAGE_TEXT);
+    game.sayLines(MESSAGE_TEXT);
 }
 
 void crushFruit(Game& game) {
@@ -421,7 +415,7 @@ void enterCave(Game& game) {
 }
 
 void greetChild(Game& game) {
-    printLines(game, CHILD_GREETS);
+    game.sayLines(CHILD_GREETS);
     childInvitation(game);
 }
 

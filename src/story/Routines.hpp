@@ -2,7 +2,6 @@
 
 #include "model/Game.hpp"
 
-#include <span>
 #include <string_view>
 
 namespace bosco {
@@ -47,8 +46,5 @@ void lightMatches(Game& game);
 void childInvitation(Game& game);
 [[noreturn]] void poisonDeath(Game& game, int pauseUnits);
 [[noreturn]] void wolvesAttack(Game& game);
-
-// Each line, a line of its own.
-void printLines(Game& game, std::span<const std::string_view> lines);
 
 } // namespace bosco

@@ -71,6 +71,8 @@ void runEndOfTurnEvents(Game& game) {
     if (countDown(state.noiseBehindTimer) && state.noiseBehindTimer == 1) {
         game.say("Ho sentito un rumore alle mie spalle!!!");
     }
+    // The story never starts the spare timer; only a restored save can, and
+    // its line, the timer's own name, shows that it runs.
     if (countDown(state.spareTimer)) {
         game.blankLine();
         game.say("T5");
@@ -85,7 +87,7 @@ void playerDies(Game& game) {
     }
     game.blankLine();
     if (askYesNo(game.console, "Vuoi giocare ancora")) {
-        throw ProgramRestart{};
+        restartProgram();
     }
     game.blankLine();
     game.blankLine();

@@ -156,7 +156,8 @@ public:
 
     // Nearly every number is a few digits and its separator: reads those in
     // one go when they stand next and are in range; else leaves the text as
-    // it is, for the general reading.
+    // it is, for the general reading. Reading every number as an item first
+    // costs the program's start 14% more instructions.
     bool plainNumber(long low, long high, long& value) {
         const char* c = next_;
         const bool negative = *c == '-';

@@ -3,16 +3,20 @@
 // runs alone.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { cp, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { cp, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import http from 'node:http';
 import { createRequire } from 'node:module';
+import net from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
   DESKTOP, GAME_OVER, PHONE, PROMPT, ROOT, SAVE_NAME, SITE, TITLE,
   answer, answerTo, command, key, launchBrowser, line, openPage, play, playPipe, pressKey, reply,
-  roomLine, serveSite, storyLines, throughTitle, unlessUnsupported, waitFor, walk, worldRooms, yesNo,
+  pauseUnit, roomLine, serveSite, storyLines, throughTitle, unlessUnsupported, waitFor, walk, worldRooms,
+  yesNo,
 } from '../driver.mjs';
+import { serve } from '../serve.mjs';
 
 const SHOTS = path.join(ROOT, 'build-web');
 const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
@@ -20,6 +24,17 @@ const ZOMBIE_GRAVEYARD = 21;
 const CANNOT_SAVE = '- Non riesco a salvare la partita.';
 const NO_SAVE = '- Non trovo nessuna partita salvata.';
 const UNREADABLE = '- La partita salvata è illeggibile.';
+const NOT_A_SAVE = /non è una partita salvata di questo gioco/;
+const TITLE_LINE = `       ---     ${TITLE}     ---`;
+// The first paragraph of the story, as the pipe breaks its lines.
+const INTRODUCTION = [
+  'Il bosco è buio e freddo. La luna piena riesce appena',
+  'a rischiarare il sentiero che si snoda tra gli alberi.',
+  'Una nebbia sottile si stende sul terreno e ondeggia',
+  'lenta ad ogni tuo passo, come se respirasse.',
+  'Il sentiero, sotto i piedi, sembra morbido e cedevole,',
+  'e ogni passo ti pare meno sicuro del precedente.',
+];
 
 let browser;
 let site;
@@ -106,6 +121,8 @@ describe('the story is the page\'s own text', () => {
     const expected = pipe.slice(0, -1);
     assert.deepEqual(await storyLines(page), expected.split('\n'));
     assert.ok(expected.split('\n').length > 120);
+    // The finished part of the story is laid out in blocks of its own.
+    assert.ok(await page.locator('#storia .blocco').count() >= 3);
 
     // The wide window shows the console's 80 columns; the transcript is
     // the whole session as the pipe prints it, in UTF-8.
@@ -178,8 +195,11 @@ describe('the story is the page\'s own text', () => {
       if (asRows) {
         assert.deepEqual(lines, rows, where);
       } else {
-        assert.equal(lines.length, rows.length - 2, where);
+        // A paragraph flows as prose; a line of its own, or set in, stays one.
         assert.ok(lines.includes(`- Non conosco il verbo '${'A'.repeat(70)}'.`), where);
+        assert.ok(lines.includes(INTRODUCTION.join(' ')), where);
+        assert.ok(lines.includes(TITLE_LINE.trim()), where);
+        assert.ok(lines.length < rows.length - 8, where);
       }
     }
   });
@@ -292,6 +312,290 @@ describe('the command line is the browser\'s own', () => {
   });
 });
 
+describe('a page for a phone, and for any font', () => {
+  // The box of each element on show, for the sizes of the controls.
+  const boxes = (page, selector) => page.$$eval(selector, (elements) => elements
+    .filter((element) => element.getClientRects().length > 0)
+    .map((element) => {
+      const box = element.getBoundingClientRect();
+      return { name: element.id || element.textContent.trim(), width: box.width, height: box.height, top: box.top, bottom: box.bottom };
+    }));
+  const bigEnough = (shown, where) => {
+    assert.ok(shown.length > 0, where);
+    for (const box of shown) {
+      assert.ok(box.width >= 44 && box.height >= 44, `${where}: ${JSON.stringify(box)}`);
+    }
+  };
+
+  pageTest('controls a finger can hit, a hint to tap, and the menu and the help at hand', PHONE, async (page) => {
+    await page.goto(site.url);
+    await waitFor(page, 'key');
+    assert.equal(await page.evaluate(() => getComputedStyle(document.documentElement).webkitTapHighlightColor), 'rgba(0, 0, 0, 0)');
+    assert.equal(await page.locator('#tocca').isVisible(), true);
+    await page.screenshot({ path: path.join(SHOTS, 'screenshot-phone-key.png') });
+    await answer(page, 'key', () => page.tap('#tocca'));
+    await answer(page, 'key', () => page.tap('#gioco'));
+    assert.equal(await page.locator('#tocca').isVisible(), false);
+    for (const typed of ['nord', 'prendi il messaggio', 'inventario', 'sud', 'guarda']) {
+      await command(page, typed);
+    }
+    bigEnough(await boxes(page, '#comando, aside button'), 'at the command line');
+    // Far down the story, the menu is in view, and so is what it holds.
+    assert.ok(await page.evaluate(() => window.scrollY) > 0);
+    await page.tap('#menu');
+    const height = PHONE.viewport.height;
+    const controls = await boxes(page, 'aside button, aside summary');
+    bigEnough(controls, 'in the menu');
+    assert.deepEqual(controls.map((box) => box.name),
+      ['menu', 'scarica', 'carica', 'trascrizione', 'nuova', 'Come si gioca']);
+    for (const box of controls) {
+      assert.ok(box.top >= 0 && box.bottom <= height, JSON.stringify(box));
+    }
+    await page.tap('summary');
+    const help = await page.locator('details').innerText();
+    for (const word of ['un comando per riga', 'PRENDI PALA', 'SALVA', 'RIPRENDI', 'S e N']) {
+      assert.ok(help.includes(word), word);
+    }
+    await page.screenshot({ path: path.join(SHOTS, 'screenshot-phone-menu.png') });
+    // A tap on the story folds the menu again.
+    await page.touchscreen.tap(20, height - 15);
+    assert.equal(await page.locator('#scarica').isVisible(), false);
+    await command(page, 'fine');
+    bigEnough(await boxes(page, '#risposte button'), 'at a question');
+  });
+
+  test('with a minimum font size of 24, a larger default and wide characters, nothing goes sideways', async () => {
+    const profile = await mkdtemp(path.join(tmpdir(), 'bosco-profile-'));
+    await mkdir(path.join(profile, 'Default'));
+    await writeFile(path.join(profile, 'Default', 'Preferences'),
+      JSON.stringify({ webkit: { webprefs: { minimum_font_size: 24, default_font_size: 20 } } }));
+    const context = await launchBrowser(profile, DESKTOP);
+    try {
+      const page = await context.newPage();
+      await start(page);
+      assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('gioco')).fontSize), '24px');
+      await command(page, '日本語😀\t'.repeat(12));
+      for (const width of [1920, 1600, 1280, 820, 390]) {
+        await page.setViewportSize({ width, height: 800 });
+        await page.waitForTimeout(50);
+        const shown = await page.evaluate(() => ({
+          scroll: document.documentElement.scrollWidth,
+          width: document.documentElement.clientWidth,
+          side: document.documentElement.classList.contains('affiancata'),
+          game: document.getElementById('gioco').getBoundingClientRect().right,
+          aside: document.querySelector('aside').getBoundingClientRect().left,
+        }));
+        assert.ok(shown.scroll <= shown.width, `${width}: ${JSON.stringify(shown)}`);
+        assert.ok(!shown.side || shown.game <= shown.aside, `${width}: ${JSON.stringify(shown)}`);
+      }
+    } finally {
+      await context.close();
+      await rm(profile, { recursive: true, force: true });
+    }
+  });
+});
+
+describe('keys and focus', () => {
+  pageTest('a pasted block plays one command a line, in order; the last, unfinished, waits in the field', DESKTOP, async (page) => {
+    await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: site.origin });
+    await start(page);
+    await page.evaluate(() => navigator.clipboard.writeText('nord\nprendi il messaggio\r\ninventario\ngua'));
+    await page.keyboard.press('Control+V');
+    await page.waitForFunction(() => window.bosco.transcript().includes('Cosa devo fare ? inventario\n'));
+    await waitFor(page, 'line');
+    assert.equal(await page.locator('#comando').inputValue(), 'gua');
+    const lines = await storyLines(page);
+    const typed = lines.filter((shown) => shown.startsWith(PROMPT) && shown !== PROMPT);
+    assert.deepEqual(typed, ['nord', 'prendi il messaggio', 'inventario'].map((text) => PROMPT + text));
+  });
+
+  pageTest('after a yes/no answer no letter is lost, and an answer typed whole is still one', DESKTOP, async (page) => {
+    await start(page);
+    // N, then at once a command that begins with the answer's own letter.
+    await command(page, 'fine');
+    await answer(page, 'yes-no', () => page.keyboard.press('n'));
+    await command(page, 'ovest');
+    await command(page, 'fine');
+    await answer(page, 'yes-no', () => page.keyboard.type('no\n'));
+    await command(page, 'nord');
+    const lines = await storyLines(page);
+    assert.ok(lines.includes(PROMPT + 'ovest'));
+    assert.ok(lines.includes(PROMPT + 'nord'));
+    assert.equal(lines.slice(0, -1).filter((shown) => shown === PROMPT).length, 0);
+    // Ctrl-S is the browser's, never a yes.
+    await command(page, 'fine');
+    await page.keyboard.press('Control+s');
+    await page.waitForTimeout(100);
+    assert.equal(await page.evaluate(() => window.bosco.awaiting()), 'yes-no');
+    // "sì" typed whole on an Italian keyboard, whose ì comes as a key of its
+    // own: the game is over, and no new one starts before another key.
+    await page.keyboard.press('s');
+    await waitFor(page, 'key');
+    await page.evaluate(() => document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'ì', bubbles: true, cancelable: true })));
+    await page.waitForTimeout(200);
+    assert.equal(await page.evaluate(() => window.bosco.awaiting()), 'key');
+    assert.equal((await storyLines(page)).filter((shown) => shown !== '').at(-1), GAME_OVER);
+  });
+
+  pageTest('a command typed twice in a row is recalled once', DESKTOP, async (page) => {
+    await start(page);
+    for (const typed of ['nord', 'guarda', 'guarda']) {
+      await command(page, typed);
+    }
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await page.locator('#comando').inputValue(), 'nord');
+  });
+
+  pageTest('after a control beside the story the keys go back to the game, and the field keeps its focus', DESKTOP, async (page) => {
+    await page.goto(site.url);
+    await waitFor(page, 'key');
+    let downloads = 0;
+    page.on('download', () => ++downloads);
+    await page.click('#trascrizione');
+    await pressKey(page, ' ');
+    assert.equal(downloads, 1);
+    await pressKey(page, ' ');
+    await command(page, 'fine');
+    await page.click('#scarica');
+    await yesNo(page, 'n');
+    // From one command to the next the field is never left.
+    await page.evaluate(() => {
+      window.blurs = 0;
+      document.getElementById('comando').addEventListener('blur', () => ++window.blurs);
+    });
+    for (const typed of ['nord', 'guarda l’insegna', 'sud']) {
+      await command(page, typed);
+    }
+    assert.equal(await page.evaluate(() => window.blurs), 0);
+    // The curly apostrophe of a phone's keyboard is the straight one.
+    assert.ok((await storyLines(page)).includes(PROMPT + "guarda l'insegna"));
+  });
+
+  test('the page keeps of a typed line what the pipe keeps', async () => {
+    const problems = [];
+    const page = await openPage(browser, site, problems);
+    const LINES = [
+      'nord\tsud',
+      'a\u0001b\u0008c\u001bd\u007fe',
+      'uno\rdue',
+      'c1\u0085x\u009fy\u00a0z',
+      'accènti e ß, € e 日本',
+      '\u00c2\u0085',
+    ];
+    try {
+      await start(page);
+      for (const text of LINES) {
+        await answer(page, 'line', async () => {
+          await page.locator('#comando').evaluate((field, value) => { field.value = value; }, text);
+          await page.keyboard.press('Enter');
+        });
+      }
+      const pipe = (await playPipe([key(' '), key(' '), ...LINES.map(line)])).output.toString('utf8');
+      const echoes = (text) => text.split('\n').filter((shown) => shown.startsWith(PROMPT) && shown !== PROMPT);
+      assert.deepEqual(echoes(await page.evaluate(() => window.bosco.transcript())), echoes(pipe));
+    } finally {
+      await page.context().close();
+    }
+    assert.deepEqual(problems, []);
+  });
+});
+
+describe('a whole night of play', () => {
+  pageTest('the live region is told only what is new, and the story is laid out in blocks', DESKTOP, async (page) => {
+    await start(page);
+    // Every text added to the story, each once, in order; a text changed in
+    // place would be told again.
+    await page.evaluate(() => {
+      window.added = '';
+      const seen = new WeakSet();
+      const take = (node) => {
+        if (node.nodeType !== Node.TEXT_NODE) {
+          node.childNodes.forEach(take);
+        } else if (!seen.has(node)) {
+          seen.add(node);
+          window.added += node.data;
+        }
+      };
+      new MutationObserver((changes) => {
+        for (const change of changes) {
+          if (change.type === 'characterData') {
+            window.added += '<changed>';
+          }
+          change.addedNodes.forEach(take);
+        }
+      }).observe(document.getElementById('storia'), { childList: true, subtree: true, characterData: true });
+    });
+    const before = await page.evaluate(() => window.bosco.transcript());
+    for (let i = 0; i < 12; ++i) {
+      await command(page, i % 2 ? 'sud' : 'nord');
+    }
+    const [added, after] = await page.evaluate(() => [window.added, window.bosco.transcript()]);
+    assert.equal(added, after.slice(before.length));
+    const blocks = await page.locator('#storia .blocco').count();
+    assert.ok(blocks >= 3, `${blocks} blocks`);
+  });
+
+  pageTest('a reload comes back to the same story at the same prompt, without its pauses', DESKTOP, async (page) => {
+    await start(page);
+    await command(page, 'nord');
+    await command(page, 'prendi il messaggio');
+    await command(page, 'fine');
+    await yesNo(page, 'n');
+    for (const step of walk(rooms, 2, ZOMBIE_GRAVEYARD)) {
+      await command(page, step);
+    }
+    // A death, with its pause of 3 units, and a new game.
+    await command(page, 'nord');
+    await pressKey(page, ' ');
+    await yesNo(page, 's');
+    await throughTitle(page);
+    await command(page, 'guarda');
+    await page.keyboard.type('inv');
+    const lines = await storyLines(page);
+    const started = Date.now();
+    await page.reload();
+    await waitFor(page, 'line');
+    assert.ok(Date.now() - started < 2500, `${Date.now() - started} ms`);
+    assert.deepEqual(await storyLines(page), lines);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'comando');
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await page.locator('#comando').inputValue(), 'guarda');
+
+    // A new game at the player's word; and a session of another version of
+    // the game is not played again, and the page says so.
+    await page.click('#nuova');
+    await waitFor(page, 'key');
+    assert.equal((await storyLines(page)).filter((shown) => shown.includes(TITLE)).length, 1);
+    await pressKey(page, ' ');
+    // As the next page starts, the session kept is one of another game.
+    await page.addInitScript(() => {
+      const kept = JSON.parse(sessionStorage.getItem('bosco/sessione'));
+      sessionStorage.setItem('bosco/sessione', JSON.stringify({ ...kept, game: 'another' }));
+    });
+    await page.reload();
+    await waitFor(page, 'key');
+    assert.match(await page.locator('#esito').textContent(), /nuova partita/);
+    assert.equal((await storyLines(page)).filter((shown) => shown.includes('Un rumore ti riscuote.')).length, 0);
+  });
+
+  pageTest('a pause of 3 units lasts 3 units of the game\'s own', DESKTOP, async (page) => {
+    await start(page);
+    for (const step of walk(rooms, 1, ZOMBIE_GRAVEYARD)) {
+      await command(page, step);
+    }
+    const unit = await pauseUnit(page);
+    const started = Date.now();
+    await answer(page, 'line', async () => {
+      await page.keyboard.type('nord');
+      await page.keyboard.press('Enter');
+    });
+    await waitFor(page, 'key');
+    const lasted = Date.now() - started;
+    assert.ok(lasted >= 3 * unit - 20 && lasted < 3 * unit + 1000, `${lasted} ms for 3 units of ${unit} ms`);
+  });
+});
+
 describe('saves that travel', () => {
   pageTest('a game saved before a reload is restored by RIPRENDI after it', DESKTOP, async (page) => {
     await start(page);
@@ -299,8 +603,9 @@ describe('saves that travel', () => {
     await command(page, 'prendi il messaggio');
     await command(page, 'salva');
     assert.deepEqual((await lastAnswer(page, 'salva')).slice(0, 3), ['', '', 'Sei ad un bivio.']);
+    await command(page, 'sud');
     await page.reload();
-    await throughTitle(page);
+    await waitFor(page, 'line');
     await command(page, 'riprendi');
     const restored = await lastAnswer(page, 'riprendi');
     assert.equal(restored[2], 'Sei ad un bivio.');
@@ -328,26 +633,35 @@ describe('saves that travel', () => {
     assert.deepEqual(saved.bytes, native.save);
   });
 
-  pageTest('a game saved by the terminal game goes on in the page; a bad file is refused as on disk', DESKTOP, async (page) => {
+  pageTest('a game saved by the terminal game goes on in the page; a file that is no save replaces nothing', DESKTOP, async (page) => {
     const native = await playPipe([key(' '), key(' '), line('nord'), line('prendi il messaggio'), line('salva')]);
+    const padded = (length) => Buffer.concat([native.save, Buffer.alloc(length - native.save.length, ' ')]);
     const UPLOADS = [
-      { name: 'the terminal game\'s save', bytes: native.save, restored: true },
-      { name: 'a damaged save', bytes: Buffer.from(native.save.toString('latin1').replace(/,/g, ';x'), 'latin1'), restored: false },
-      { name: 'a file far too long for a save', bytes: Buffer.alloc(200 * 1024, '0\r\n'), restored: false },
-      { name: 'the save followed by enough to pass the reader\'s bound', bytes: Buffer.concat([native.save, Buffer.alloc(64 * 1024, ' ')]), restored: false },
+      { name: 'the terminal game\'s save', bytes: native.save, taken: true },
+      // As long as the terminal game reads, and one byte longer.
+      { name: 'the save padded to 65,536 bytes', bytes: padded(65536), taken: true },
+      { name: 'the save padded to 65,537 bytes', bytes: padded(65537), taken: false },
+      { name: 'a damaged save', bytes: Buffer.from(native.save.toString('latin1').replace(/,/g, ';x'), 'latin1'), taken: false },
+      { name: 'a JPEG', bytes: Buffer.from([0xff, 0xd8, 0xff, 0xe0, 0x00, 0x10, 0x4a, 0x46, 0x49, 0x46, 0x00, 0x01, 0xff, 0xd9]), taken: false },
+      { name: 'an HTML page', bytes: Buffer.from('<!doctype html><title>1, 2, 3</title><p>4 5 6</p>\n'), taken: false },
+      { name: 'an empty file', bytes: Buffer.alloc(0), taken: false },
+      { name: '10 MB of digits', bytes: Buffer.alloc(10 * 1024 * 1024, '1\r\n'), taken: false },
     ];
     await start(page);
-    for (const { name, bytes, restored } of UPLOADS) {
-      assert.match(await upload(page, bytes), /RIPRENDI/, name);
+    await command(page, 'salva');
+    for (const { name, bytes, taken } of UPLOADS) {
+      const said = await upload(page, bytes);
       await command(page, 'riprendi');
       const shown = await lastAnswer(page, 'riprendi');
-      if (restored) {
+      if (taken) {
+        assert.match(said, /RIPRENDI/, name);
         assert.equal(shown[2], 'Sei ad un bivio.', name);
         await command(page, 'inventario');
         assert.ok((await lastAnswer(page, 'inventario')).some((text) => text.includes('un messaggio accartocciato')), name);
-        await command(page, 'sud');
       } else {
-        assert.equal(shown[1], UNREADABLE, name);
+        // The save kept before stays, and RIPRENDI finds it.
+        assert.match(said, NOT_A_SAVE, name);
+        assert.equal(shown[2], 'Sei ad un bivio.', name);
       }
     }
   });
@@ -423,6 +737,51 @@ describe('loading, errors and the web app', () => {
     assert.deepEqual(problems, []);
   }));
 
+  // The game's code cut off by the network going away while it comes, or
+  // refused by the server: the page says so, and its button tries again.
+  const FAILED_DOWNLOADS = {
+    'the network lost during the download': async (page, route) => {
+      // Once the page's scripts have come and wait for the game's code.
+      await page.waitForFunction(() => window.bosco);
+      await page.context().setOffline(true);
+      return async () => {
+        await page.context().setOffline(false);
+        await route.continue().catch(() => {});
+      };
+    },
+    'an error from the server': async (page, route) => {
+      await route.fulfill({ status: 503, body: 'busy' });
+      return async () => {};
+    },
+  };
+  for (const [failure, fail] of Object.entries(FAILED_DOWNLOADS)) {
+    test(`${failure}: the page says the game did not come, and tries again`, async () => {
+      const problems = [];
+      const page = await openPage(browser, site, problems);
+      let failing = true;
+      let restore = async () => {};
+      await page.route('**/bosco.wasm', async (route) => {
+        if (failing) {
+          failing = false;
+          restore = await fail(page, route);
+        } else {
+          await route.continue();
+        }
+      });
+      try {
+        await page.goto(site.url);
+        await page.waitForFunction(() => document.querySelector('#storia .avviso')?.textContent.includes('non è arrivato'));
+        await restore();
+        await page.click('#storia .avviso button');
+        await waitFor(page, 'key');
+      } finally {
+        await page.context().close();
+      }
+      // What failed on purpose, and the icon asked for while the network was away.
+      assert.deepEqual(problems.filter((problem) => !/bosco\.(wasm|svg)|503|ERR_INTERNET_DISCONNECTED/.test(problem)), []);
+    });
+  }
+
   pageTest('without WebAssembly the page says so', DESKTOP, async (page) => {
     await page.addInitScript(() => { delete window.WebAssembly; });
     await page.goto(site.url);
@@ -445,7 +804,7 @@ describe('loading, errors and the web app', () => {
     });
     await page.context().setOffline(true);
     await page.reload();
-    await throughTitle(page);
+    await waitFor(page, 'line');
     await command(page, 'nord');
     assert.equal((await lastAnswer(page, 'nord'))[2], 'Sei ad un bivio.');
     await page.context().setOffline(false);
@@ -476,6 +835,7 @@ describe('loading, errors and the web app', () => {
       await writeFile(index, (await readFile(index, 'utf8')).replace('<title>Fuga dal bosco</title>', '<title>Fuga dal bosco, di nuovo</title>'));
       const worker = path.join(copy, 'sw.js');
       await writeFile(worker, (await readFile(worker, 'utf8')).replace(/const VERSION = '[^']*'/, "const VERSION = 'bosco-nuova'"));
+      // The page in use stays the version it loaded, and says a new one is ready.
       await page.reload();
       await waitFor(page, 'key');
       await page.evaluate(async () => {
@@ -483,6 +843,8 @@ describe('loading, errors and the web app', () => {
           await new Promise((wait) => setTimeout(wait, 20));
         }
       });
+      assert.equal(await page.title(), 'Fuga dal bosco');
+      assert.match(await page.locator('#esito').textContent(), /nuova versione/);
       await kept();
       await page.context().setOffline(true);
       await page.reload();
@@ -495,6 +857,31 @@ describe('loading, errors and the web app', () => {
     }
     assert.deepEqual(problems, []);
   }));
+
+  test('the server sends its safety headers, answers only its own names, and closes idle connections', async () => {
+    const own = await serve({ root: SITE, port: 0, idle: 300 });
+    const port = own.server.address().port;
+    const ask = (host) => new Promise((resolve, reject) => {
+      http.get({ host: '127.0.0.1', port, path: '/', headers: { host } }, (response) => {
+        response.resume();
+        resolve(response);
+      }).on('error', reject);
+    });
+    try {
+      for (const [host, status] of [[`127.0.0.1:${port}`, 200], [`localhost:${port}`, 200], [`bosco.example:${port}`, 421], ['127.0.0.1', 421]]) {
+        const response = await ask(host);
+        assert.equal(response.statusCode, status, host);
+        assert.match(response.headers['content-security-policy'], /frame-ancestors 'none'/, host);
+        assert.equal(response.headers['x-content-type-options'], 'nosniff', host);
+        assert.equal(response.headers['referrer-policy'], 'no-referrer', host);
+      }
+      const started = Date.now();
+      await new Promise((resolve, reject) => net.connect(port, '127.0.0.1').on('close', resolve).on('error', reject));
+      assert.ok(Date.now() - started < 3000, `${Date.now() - started} ms`);
+    } finally {
+      own.server.close();
+    }
+  });
 
   test('the manifest makes the game an app a phone can put on its home screen', (t) => unlessUnsupported(t, async () => {
     // A profile on disk: Chromium installs nothing from a passing one.
@@ -534,6 +921,39 @@ describe('reading aids', () => {
     await yesNo(page, 'n');
     await page.setViewportSize(PHONE.viewport);
     await noViolations(page, 'in a narrow window');
+  });
+
+  pageTest('the focus is seen, controls have edges in forced colours, and what a control said is cleared', DESKTOP, async (page) => {
+    const luminance = (rgb) => {
+      const [r, g, b] = rgb.match(/\d+/g).slice(0, 3).map((c) => {
+        const v = Number(c) / 255;
+        return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const ring = () => page.evaluate(() => {
+      const style = getComputedStyle(document.activeElement);
+      return { width: parseFloat(style.outlineWidth), style: style.outlineStyle, color: style.outlineColor, behind: getComputedStyle(document.documentElement).backgroundColor };
+    });
+    await start(page);
+    for (const press of [null, 'Tab']) {
+      if (press) {
+        await page.keyboard.press(press);
+      }
+      const shown = await ring();
+      const [light, dark] = [luminance(shown.color), luminance(shown.behind)].sort((a, b) => b - a);
+      assert.ok(shown.width >= 2 && shown.style !== 'none', JSON.stringify(shown));
+      assert.ok((light + 0.05) / (dark + 0.05) >= 3, JSON.stringify(shown));
+    }
+    await page.keyboard.press('Enter');
+    assert.notEqual(await page.locator('#esito').textContent(), '');
+    await command(page, 'guarda');
+    assert.equal(await page.locator('#esito').textContent(), '');
+    await page.emulateMedia({ forcedColors: 'active' });
+    const edges = await page.$$eval('aside button', (buttons) => buttons
+      .filter((button) => button.getClientRects().length > 0)
+      .map((button) => getComputedStyle(button).borderTopStyle + ' ' + getComputedStyle(button).borderTopWidth));
+    assert.ok(edges.length > 0 && edges.every((edge) => edge.startsWith('solid') && !edge.endsWith(' 0px')), edges.join());
   });
 
   pageTest('every control is reached by the keyboard, and works from it', DESKTOP, async (page) => {

@@ -1,5 +1,6 @@
 #include "platform/posix/EndingSignals.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <iterator>
 
@@ -9,27 +10,38 @@ namespace bosco::ending {
 
 namespace {
 
-// Every signal whose default action ends the process: those sent from
-// outside, the timers' and the limits', and those of a crash.
-constexpr int ENDING_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGPIPE, SIGALRM, SIGUSR1,
-                                  SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,  SIGTRAP,
-                                  SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT};
+// The signals whose default action is anything but the end of the process:
+// to be ignored, to stop it or to let it go on; and the two no one can catch.
+constexpr int NOT_ENDING[] = {SIGCHLD, SIGURG,  SIGWINCH, SIGCONT, SIGTSTP,
+                              SIGTTIN, SIGTTOU, SIGSTOP,  SIGKILL};
+
+// Every other signal ends the process by default: those sent from outside,
+// the timers' and the limits', those of a crash, and the real-time ones. The
+// few just below SIGRTMIN belong to the C library itself, which turns away
+// any attempt to catch or block them.
+bool isEnding(int signal) {
+    return std::find(std::begin(NOT_ENDING), std::end(NOT_ENDING), signal) == std::end(NOT_ENDING);
+}
 
 int watches = 0;
-struct sigaction previous[std::size(ENDING_SIGNALS)];
-bool caught[std::size(ENDING_SIGNALS)] = {};
+struct sigaction previous[NSIG];
+bool caught[NSIG] = {};
 
 // Read by the handler, so set in one step each.
 std::atomic<void (*)()> terminalRestore{nullptr};
+std::atomic<int> unfinishedDirectory{-1};
 std::atomic<const char*> unfinishedFile{nullptr};
 static_assert(std::atomic<void (*)()>::is_always_lock_free &&
-              std::atomic<const char*>::is_always_lock_free);
+              std::atomic<const char*>::is_always_lock_free &&
+              std::atomic<int>::is_always_lock_free);
 
 sigset_t endingSet() {
     sigset_t set;
     sigemptyset(&set);
-    for (const int signal : ENDING_SIGNALS) {
-        sigaddset(&set, signal);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (isEnding(signal)) {
+            sigaddset(&set, signal);
+        }
     }
     return set;
 }
@@ -38,8 +50,8 @@ extern "C" void undoAndEnd(int signal) {
     if (const auto restore = terminalRestore.load()) {
         restore();
     }
-    if (const char* path = unfinishedFile.load()) {
-        ::unlink(path);
+    if (const char* name = unfinishedFile.load()) {
+        ::unlinkat(unfinishedDirectory.load(), name, 0);
     }
     // SA_RESETHAND has put the default action back, and the signal stays
     // blocked until the handler returns: then it ends the process.
@@ -49,12 +61,10 @@ extern "C" void undoAndEnd(int signal) {
 } // namespace
 
 bool catchUnlessIgnored(int signal, const struct sigaction& action, struct sigaction& previous) {
-    sigaction(signal, nullptr, &previous);
-    if (previous.sa_handler == SIG_IGN) {
+    if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
         return false;
     }
-    sigaction(signal, &action, nullptr);
-    return true;
+    return sigaction(signal, &action, nullptr) == 0;
 }
 
 Watch::Watch() {
@@ -68,8 +78,15 @@ Watch::Watch() {
     action.sa_mask = endingSet();
     sigaddset(&action.sa_mask, SIGTTOU);
     action.sa_flags = SA_RESETHAND;
-    for (std::size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
-        caught[i] = catchUnlessIgnored(ENDING_SIGNALS[i], action, previous[i]);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (!isEnding(signal) || sigaction(signal, nullptr, &previous[signal]) != 0) {
+            continue;
+        }
+        // Ignored, it stays ignored; caught by someone else (a fuzzer's own
+        // timer, a debugger's helper), it stays theirs to see to.
+        const auto handler = previous[signal].sa_handler;
+        caught[signal] = (previous[signal].sa_flags & SA_SIGINFO) == 0 && handler == SIG_DFL &&
+                         sigaction(signal, &action, nullptr) == 0;
     }
 }
 
@@ -77,10 +94,10 @@ Watch::~Watch() {
     if (--watches > 0) {
         return;
     }
-    for (std::size_t i = 0; i < std::size(ENDING_SIGNALS); ++i) {
-        if (caught[i]) {
-            sigaction(ENDING_SIGNALS[i], &previous[i], nullptr);
-            caught[i] = false;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (caught[signal]) {
+            sigaction(signal, &previous[signal], nullptr);
+            caught[signal] = false;
         }
     }
 }
@@ -109,8 +126,14 @@ void restoreTerminalWith(void (*restore)()) {
     terminalRestore = restore;
 }
 
-void removeOnEnd(const char* path) {
-    unfinishedFile = path;
+void removeOnEnd(int directory, const char* name) {
+    if (name == nullptr) {
+        unfinishedFile = nullptr;
+        unfinishedDirectory = -1;
+    } else {
+        unfinishedDirectory = directory;
+        unfinishedFile = name;
+    }
 }
 
 } // namespace bosco::ending

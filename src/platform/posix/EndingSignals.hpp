@@ -10,8 +10,10 @@
 namespace bosco::ending {
 
 // While one lives (they nest), every signal whose default action ends the
-// process is caught, but for those that were ignored when it was made: a
-// program started under nohup, or after trap '' INT, keeps them ignored.
+// process is caught, the real-time ones too, but for those that were not at
+// their default when it was made: a program started under nohup, or after
+// trap '' INT, keeps them ignored, and a handler found in place (a fuzzer's,
+// say) stays in place.
 class Watch {
 public:
     Watch();
@@ -50,9 +52,10 @@ private:
 // safe in a signal handler itself. nullptr: no terminal to see to.
 void restoreTerminalWith(void (*restore)());
 
-// The file the handler removes, nullptr for none. The text stays where it is
-// until it is taken back with nullptr.
-void removeOnEnd(const char* path);
+// The file the handler removes, `name` in the directory open as `directory`;
+// nullptr for none. The text stays where it is until it is taken back with
+// nullptr.
+void removeOnEnd(int directory, const char* name);
 
 // Installs `action` for `signal` unless the signal is ignored now, keeping
 // what was there in `previous`; false when it was left ignored.

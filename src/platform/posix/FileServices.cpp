@@ -2,15 +2,19 @@
 #include "platform/posix/Descriptors.hpp"
 #include "platform/posix/EndingSignals.hpp"
 #include "platform/posix/FileSync.hpp"
+#include "platform/posix/PathWalk.hpp"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <chrono>
+#include <cstring>
+
+#include <dirent.h>
 #include <fcntl.h>
-#include <optional>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
-#include <vector>
 
 namespace bosco {
 
@@ -18,130 +22,51 @@ int (*syncFile)(int fd) = ::fsync;
 
 namespace {
 
-// Closes a descriptor however the function that opened it is left.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() { close(); }
-
-    int get() const { return fd_; }
-    void reset(int fd) {
-        close();
-        fd_ = fd;
-    }
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-// As many as the kernel itself follows before it gives up on a loop.
-constexpr int MAX_LINK_HOPS = 40;
-
-std::optional<std::string> readLink(const std::string& path) {
-    std::vector<char> buffer(256);
-    for (;;) {
-        const auto got = ::readlink(path.c_str(), buffer.data(), buffer.size());
-        if (got < 0) {
-            return std::nullopt;
-        }
-        if (static_cast<std::size_t>(got) < buffer.size()) {
-            return std::string(buffer.data(), static_cast<std::size_t>(got));
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
-std::string directoryOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The kernel's rule for a link in a directory where anyone may add a name but
-// only its owner may take it away, as /tmp: the link is followed only when it
-// is the player's own or belongs to the directory's owner. The kernel applies
-// it itself where fs.protected_symlinks is on; it holds here where that is off.
-bool mayFollow(const std::string& link, const struct stat& linkInfo) {
-    struct stat directory {};
-    if (::stat(directoryOf(link).c_str(), &directory) != 0) {
-        return false;
-    }
-    const bool shared = (directory.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
-    return !shared || linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == directory.st_uid;
-}
-
-// The end of the chain of links that starts at `path`, or `path` itself when
-// it is no link; it need not exist. Only the last part of each path is a
-// link to follow here; the kernel follows the others.
-std::optional<std::string> walkLinks(std::string path) {
-    for (int hop = 0; hop <= MAX_LINK_HOPS; ++hop) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0) {
-            return errno == ENOENT ? std::optional(path) : std::nullopt;
-        }
-        if (!S_ISLNK(info.st_mode)) {
-            return path;
-        }
-        const auto link = readLink(path);
-        if (!link || link->empty() || !mayFollow(path, info)) {
-            return std::nullopt;
-        }
-        const auto slash = path.rfind('/');
-        if (link->front() == '/' || slash == std::string::npos) {
-            path = *link;
-        } else {
-            path = path.substr(0, slash + 1) + *link;
-        }
-    }
-    return std::nullopt;
-}
+// How often a save or a restore looks again when another game replaced the
+// file between two of its steps: each try takes microseconds, and another
+// game's save would have to land inside every one of them.
+constexpr int TRIES = 100;
 
 bool sameFile(const struct stat& one, const struct stat& other) {
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
-// The file that a write to a name is meant for, and what it is now.
-struct Target {
-    std::string path;
-    std::optional<struct stat> existing; // nothing there yet
-};
+// The kernel's rule for a file in a directory where anyone may add a name but
+// only its owner may take it away, as /tmp (fs.protected_regular): another
+// user's file there is not opened to be written, but for the directory
+// owner's. Whoever made it could read it, replace it or take it away at any
+// time, and so choose what a restore reads.
+bool isSomeoneElsesInASharedDirectory(const PathEnd& end) {
+    struct stat directory {};
+    if (::fstat(end.directory.get(), &directory) != 0) {
+        return true;
+    }
+    const bool shared = (directory.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    return shared && end.info.st_uid != ::geteuid() && end.info.st_uid != directory.st_uid;
+}
 
-// `name` itself or the end of its chain of links, which must be a plain file
-// or nothing yet. Asked about `name`, the kernel follows the chain with all
-// of its own rules (the loop limit, the protected links); the walk above only
-// names the file it reaches, so that a new one can be made beside it, and a
-// name that does not lead to the very file the kernel found is refused.
-std::optional<Target> findTarget(const std::string& name) {
-    const auto path = walkLinks(name);
-    if (!path) {
-        return std::nullopt;
+// Not the kernel's own files (processes, devices, its settings), whose
+// "files" are doors into the kernel rather than text kept on a disk.
+bool onADisk(int fd) {
+    struct statfs where {};
+    if (::fstatfs(fd, &where) != 0) {
+        return false;
     }
-    struct stat found {};
-    const bool nameLeads = ::stat(name.c_str(), &found) == 0;
-    if (!nameLeads && errno != ENOENT) {
-        return std::nullopt;
+    switch (where.f_type) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case PSTOREFS_MAGIC:
+        return false;
+    default:
+        return true;
     }
-    struct stat named {};
-    const bool pathLeads = ::lstat(path->c_str(), &named) == 0;
-    if ((!pathLeads && errno != ENOENT) || nameLeads != pathLeads) {
-        return std::nullopt;
-    }
-    if (!nameLeads) {
-        return Target{*path, std::nullopt};
-    }
-    if (!S_ISREG(named.st_mode) || !sameFile(found, named)) {
-        return std::nullopt;
-    }
-    return Target{*path, named};
 }
 
 // The umask, which can only be read by setting it: set back at once, which is
@@ -152,50 +77,219 @@ mode_t currentUmask() {
     return mask;
 }
 
-// A new file beside `target` under a name of its own, until it takes the
-// target's place. Until then it is removed however the save ends, a signal
-// included.
+// The names a save gives its new file while it is not yet in place: short,
+// so that a target of any length the system allows can be saved, and of one
+// form, so that a later save can find those that a killed game left.
+constexpr char TEMPORARY_PREFIX[] = ".bosco-";
+constexpr std::size_t TEMPORARY_NAME_SIZE = sizeof TEMPORARY_PREFIX - 1 + 8;
+
+std::string temporaryName() {
+    static unsigned count = 0;
+    const auto now = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    auto mixed = static_cast<unsigned>(now ^ (now >> 32)) ^ (++count * 0x9E3779B9u);
+    std::string name = TEMPORARY_PREFIX;
+    for (int digit = 0; digit < 8; ++digit, mixed >>= 4) {
+        name += "0123456789abcdef"[mixed & 0xF];
+    }
+    return name;
+}
+
+// A lock on the whole file, which the kernel lets go when the file is closed,
+// by its holder or by the end of its process, however it ends.
+bool lock(int fd, short kind) {
+    struct flock whole {};
+    whole.l_type = kind;
+    whole.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
+}
+
+bool isTemporaryName(const char* name) {
+    return std::strlen(name) == TEMPORARY_NAME_SIZE &&
+           std::strncmp(name, TEMPORARY_PREFIX, sizeof TEMPORARY_PREFIX - 1) == 0;
+}
+
+// Where the system allows it, a file with no name at all until it takes its
+// place, so that nothing of it is left when the game is killed or the power
+// fails; elsewhere a file of its own name beside the target. Either holds a
+// lock for as long as it lives: a file of that name that nobody holds was
+// left by a game that ended before its save did, and a later save removes it.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(const std::string& target) : name_(target + ".tmpXXXXXX") {
-        // Made and noted at one go, so that no signal comes in between.
-        const ending::Deferred deferred;
-        file_.reset(::mkostemp(name_.data(), O_CLOEXEC));
-        error_ = errno;
-        made_ = file_.get() >= 0;
-        if (made_) {
-            ending::removeOnEnd(name_.c_str());
+    TemporaryFile(int directory) : directory_(directory) {
+        // Named through /proc/self/fd once written: without it only a
+        // privileged process could give such a file a name.
+        if (FileDescriptor(::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC)).valid()) {
+            file_.reset(::openat(directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+            if (file_.valid()) {
+                lock(file_.get(), F_WRLCK);
+                return;
+            }
+            // Not on this file system: a named file instead.
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+                error_ = errno;
+                return;
+            }
         }
+        for (int tries = 0; tries < TRIES; ++tries) {
+            // Made and noted at one go, so that no signal comes in between.
+            const ending::Deferred deferred;
+            name_ = temporaryName();
+            file_.reset(::openat(directory, name_.c_str(),
+                                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (file_.valid()) {
+                lock(file_.get(), F_WRLCK);
+                ending::removeOnEnd(directory, name_.c_str());
+                return;
+            }
+            if (errno != EEXIST) {
+                break;
+            }
+        }
+        error_ = errno;
+        name_.clear();
     }
     ~TemporaryFile() {
-        if (made_ && !placed_) {
-            file_.close();
-            ::unlink(name_.c_str());
+        if (!name_.empty()) {
+            ::unlinkat(directory_, name_.c_str(), 0);
         }
-        ending::removeOnEnd(nullptr);
+        ending::removeOnEnd(-1, nullptr);
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    bool made() const { return made_; }
+    bool made() const { return file_.valid(); }
     int fd() const { return file_.get(); }
     // Why it could not be made.
     int error() const { return error_; }
 
-    // Writes `bytes`, makes them durable, and only then renames the file over
-    // `target`: whoever looks finds the old text or the whole new one.
-    bool replace(const std::string& target, std::string_view bytes) {
-        placed_ = writeAll(fd(), bytes) && syncFile(fd()) == 0 && file_.close() &&
-                  std::rename(name_.c_str(), target.c_str()) == 0;
-        return placed_;
+    // Writes `bytes` and makes them durable; only then does the file take
+    // the place of `target`, and the directory is made durable too before
+    // the save is done: whoever looks, even after a power cut, finds the
+    // old text or the whole new one. EEXIST: the target, new when the save
+    // began, has been made meanwhile.
+    int replace(const std::string& target, bool targetIsNew, std::string_view bytes) {
+        if (!writeAll(fd(), bytes) || syncFile(fd()) != 0) {
+            return errno == EEXIST ? EIO : errno;
+        }
+        if (name_.empty() && targetIsNew) {
+            // A new save goes straight under its name, or not at all.
+            if (!giveName(target)) {
+                return errno;
+            }
+        } else {
+            if (name_.empty() && !nameForNow()) {
+                return errno;
+            }
+            // Exchanged where the file system can, so that the old save
+            // stays at hand under the temporary name until the new one is
+            // durable.
+            exchanged_ = ::renameat2(directory_, name_.c_str(), directory_, target.c_str(),
+                                     RENAME_EXCHANGE) == 0;
+            if (!exchanged_) {
+                if (::renameat2(directory_, name_.c_str(), directory_, target.c_str(), 0) != 0) {
+                    return errno == EEXIST ? EIO : errno;
+                }
+                name_.clear();
+                ending::removeOnEnd(-1, nullptr);
+            }
+        }
+        FileDescriptor directory(::openat(directory_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!file_.close() || !directory.valid() || syncFile(directory.get()) != 0) {
+            takeBack(target, targetIsNew);
+            return EIO;
+        }
+        if (exchanged_) {
+            // The old save, now under the temporary name.
+            ::unlinkat(directory_, name_.c_str(), 0);
+            name_.clear();
+            ending::removeOnEnd(-1, nullptr);
+        }
+        removeLeftovers(directory.get());
+        return 0;
     }
 
 private:
-    std::string name_;
-    FileDescriptor file_{-1};
+    // The new save could not be made durable: the old one takes its place
+    // again, or a new one goes, so that the save that says it failed leaves
+    // what was there. Only a file system that cannot exchange two names
+    // keeps the new text, in place of an old one that is gone.
+    void takeBack(const std::string& target, bool targetIsNew) {
+        if (exchanged_) {
+            ::renameat2(directory_, name_.c_str(), directory_, target.c_str(), RENAME_EXCHANGE);
+        } else if (targetIsNew) {
+            ::unlinkat(directory_, target.c_str(), 0);
+        }
+    }
+
+    bool giveName(const std::string& name) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd());
+        return ::linkat(AT_FDCWD, self.c_str(), directory_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    }
+
+    // A name of its own for the moment between its link and its rename.
+    bool nameForNow() {
+        for (int tries = 0; tries < TRIES; ++tries) {
+            const ending::Deferred deferred;
+            name_ = temporaryName();
+            if (giveName(name_)) {
+                ending::removeOnEnd(directory_, name_.c_str());
+                return true;
+            }
+            if (errno != EEXIST) {
+                break;
+            }
+        }
+        name_.clear();
+        return false;
+    }
+
+    // The temporary files of the player's earlier saves that were never
+    // finished: those of a game that was killed, or of a power cut.
+    void removeLeftovers(int directory) const {
+        alignas(dirent64) char listing[4096];
+        for (;;) {
+            const auto got = ::getdents64(directory, listing, sizeof listing);
+            if (got <= 0) {
+                return;
+            }
+            for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+                const auto* entry = reinterpret_cast<const dirent64*>(listing + at);
+                if (isTemporaryName(entry->d_name)) {
+                    removeIfLeft(entry->d_name);
+                }
+                at += entry->d_reclen;
+            }
+        }
+    }
+
+    void removeIfLeft(const char* name) const {
+        const FileDescriptor looked(::openat(directory_, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info {};
+        if (!looked.valid() || ::fstat(looked.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::geteuid()) {
+            return;
+        }
+        const FileDescriptor file(
+            ::openat(directory_, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened {};
+        if (!file.valid() || ::fstat(file.get(), &opened) != 0 || !sameFile(opened, info) ||
+            !lock(file.get(), F_RDLCK)) {
+            return;
+        }
+        // Still that file under that name: no game holds it, none will.
+        const FileDescriptor again(::openat(directory_, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat now {};
+        if (again.valid() && ::fstat(again.get(), &now) == 0 && sameFile(now, opened)) {
+            ::unlinkat(directory_, name, 0);
+        }
+    }
+
+    int directory_;
+    FileDescriptor file_;
+    std::string name_; // while it has one
     int error_ = 0;
-    bool made_ = false;
-    bool placed_ = false;
+    bool exchanged_ = false; // the old save under `name_`
 };
 
 // The new file gets what the old one has, as a write into the old one would
@@ -224,93 +318,126 @@ bool writeInPlace(int fd, std::string_view bytes) {
            syncFile(fd) == 0;
 }
 
-} // namespace
+enum class Outcome { DONE, FAILED, AGAIN };
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const auto written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
+// EEXIST: another game made the save that was new; ENOENT: another game's
+// save took the temporary file for a leftover in the moment between its
+// making and its lock. Either way the save begins again.
+Outcome outcomeOf(int error) {
+    return error == 0                           ? Outcome::DONE
+           : error == EEXIST || error == ENOENT ? Outcome::AGAIN
+                                                : Outcome::FAILED;
 }
+
+// One try at a save, which may find that another game replaced the file
+// between two of its steps.
+Outcome trySave(const PathEnd& end, std::string_view bytes) {
+    const int directory = end.directory.get();
+    if (!end.found.valid()) {
+        TemporaryFile temporary(directory);
+        if (!temporary.made() || ::fchmod(temporary.fd(), 0666 & ~currentUmask()) != 0) {
+            return Outcome::FAILED;
+        }
+        return outcomeOf(temporary.replace(end.name, true, bytes));
+    }
+    if (!S_ISREG(end.info.st_mode) || isSomeoneElsesInASharedDirectory(end)) {
+        return Outcome::FAILED;
+    }
+    // Opened as a plain write opens it, so that the kernel says whether the
+    // player may write it: its permissions, its owner, a read-only disk.
+    FileDescriptor old(::openat(directory, end.name.c_str(),
+                                O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info {};
+    if (!old.valid()) {
+        return errno == ENOENT || errno == ELOOP ? Outcome::AGAIN : Outcome::FAILED;
+    }
+    if (::fstat(old.get(), &info) != 0 || !sameFile(info, end.info)) {
+        return Outcome::AGAIN;
+    }
+    {
+        TemporaryFile temporary(directory);
+        if (temporary.made() && takeOver(temporary.fd(), info)) {
+            return outcomeOf(temporary.replace(end.name, false, bytes));
+        }
+        if (!temporary.made() && temporary.error() != EACCES && temporary.error() != EPERM) {
+            return Outcome::FAILED;
+        }
+    }
+    return onADisk(old.get()) && writeInPlace(old.get(), bytes) ? Outcome::DONE : Outcome::FAILED;
+}
+
+} // namespace
 
 FileContents readWholeFile(const std::string& name, std::size_t limit) {
     // Only what a save would write is read: a FIFO, a device or a directory
     // is turned away before it is opened, so a FIFO's writer is neither
     // waited for nor let go. Looking again at what was opened covers a file
-    // swapped in between.
-    const auto target = findTarget(name);
-    if (!target) {
-        return {FileContents::Status::FAILED, {}};
-    }
-    if (!target->existing) {
-        return {FileContents::Status::MISSING, {}};
-    }
-    FileDescriptor file(
-        ::open(target->path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat info {};
-    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !sameFile(info, *target->existing) ||
-        static_cast<unsigned long long>(info.st_size) > limit) {
-        return {FileContents::Status::FAILED, {}};
-    }
-    FileContents contents{FileContents::Status::READ, {}};
-    char buffer[4096];
-    for (;;) {
-        // One byte past the limit is enough to know the file is too long.
-        const auto wanted = std::min(sizeof buffer, limit + 1 - contents.text.size());
-        const auto got = ::read(file.get(), buffer, wanted);
-        if (got < 0 && errno == EINTR) {
+    // swapped in between, as another game's save does: then the look is
+    // taken again, at whatever whole save is there now.
+    for (int tries = 0; tries < TRIES; ++tries) {
+        const auto end = walkTo(name);
+        if (!end) {
+            return {FileContents::Status::FAILED, {}};
+        }
+        if (!end->found.valid()) {
+            return {FileContents::Status::MISSING, {}};
+        }
+        if (!S_ISREG(end->info.st_mode) ||
+            static_cast<unsigned long long>(end->info.st_size) > limit) {
+            return {FileContents::Status::FAILED, {}};
+        }
+        const FileDescriptor file(
+            ::openat(end->directory.get(), end->name.c_str(),
+                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat info {};
+        if (!file.valid() && errno != ENOENT && errno != ELOOP) {
+            return {FileContents::Status::FAILED, {}};
+        }
+        if (!file.valid() || ::fstat(file.get(), &info) != 0 || !sameFile(info, end->info)) {
             continue;
         }
-        if (got < 0) {
-            return {FileContents::Status::FAILED, {}};
-        }
-        if (got == 0) {
-            return contents;
-        }
-        contents.text.append(buffer, static_cast<std::size_t>(got));
-        if (contents.text.size() > limit) {
-            return {FileContents::Status::FAILED, {}};
+        FileContents contents{FileContents::Status::READ, {}};
+        char buffer[4096];
+        for (;;) {
+            // One byte past the limit is enough to know the file is too long.
+            const auto wanted = std::min(sizeof buffer, limit + 1 - contents.text.size());
+            const auto got = ::read(file.get(), buffer, wanted);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                return {FileContents::Status::FAILED, {}};
+            }
+            if (got == 0) {
+                return contents;
+            }
+            contents.text.append(buffer, static_cast<std::size_t>(got));
+            if (contents.text.size() > limit) {
+                return {FileContents::Status::FAILED, {}};
+            }
         }
     }
+    return {FileContents::Status::FAILED, {}};
 }
 
 bool replaceFile(const std::string& name, std::string_view bytes) {
-    const auto target = findTarget(name);
-    if (!target) {
-        return false;
-    }
     const ending::Watch watch;
     const ending::SizeLimitFailsWrites sizeLimit;
-    if (!target->existing) {
-        TemporaryFile temporary(target->path);
-        return temporary.made() && ::fchmod(temporary.fd(), 0666 & ~currentUmask()) == 0 &&
-               temporary.replace(target->path, bytes);
-    }
-    // Opened as a plain write opens it, so that the kernel says whether the
-    // player may write it: its permissions, its owner, a read-only disk.
-    FileDescriptor old(
-        ::open(target->path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat info {};
-    if (old.get() < 0 || ::fstat(old.get(), &info) != 0 || !sameFile(info, *target->existing)) {
-        return false;
-    }
-    {
-        TemporaryFile temporary(target->path);
-        if (temporary.made() && takeOver(temporary.fd(), info)) {
-            return temporary.replace(target->path, bytes);
-        }
-        if (!temporary.made() && temporary.error() != EACCES && temporary.error() != EPERM) {
+    for (int tries = 0; tries < TRIES; ++tries) {
+        const auto end = walkTo(name);
+        if (!end) {
             return false;
         }
+        switch (trySave(*end, bytes)) {
+        case Outcome::DONE:
+            return true;
+        case Outcome::FAILED:
+            return false;
+        case Outcome::AGAIN:
+            break;
+        }
     }
-    return writeInPlace(old.get(), bytes);
+    return false;
 }
 
 } // namespace bosco

@@ -3,6 +3,8 @@
 #include "platform/posix/Descriptors.hpp"
 #include "platform/posix/TerminalDevice.hpp"
 
+#include <exception>
+
 #include <unistd.h>
 
 namespace bosco {
@@ -15,13 +17,22 @@ TerminalConsole::TerminalConsole()
 }
 
 TerminalConsole::~TerminalConsole() {
-    flush();
+    try {
+        flush();
+    } catch (const std::exception&) {
+        // Said already, or said by whoever ends the program now.
+    }
     terminal::close();
 }
 
 void TerminalConsole::flush() {
-    // When the terminal is gone, what was not written cannot be.
-    writeAll(STDOUT_FILENO, output_);
+    try {
+        writeOut(output_);
+    } catch (...) {
+        // Not tried again on the way out.
+        output_.clear();
+        throw;
+    }
     output_.clear();
 }
 
@@ -62,24 +73,8 @@ void TerminalConsole::clearScreen() {
     KeyboardConsole::clearScreen();
 }
 
-void TerminalConsole::askForWideWindow() {
-    if (screenWidth() >= WIDTH) {
-        return;
-    }
-    // Short lines, so that even a narrow window shows them whole.
-    printText("La finestra è troppo stretta:");
-    newLine();
-    printText("allargala ad almeno 80 colonne,");
-    newLine();
-    printText("o premi un tasto per giocare lo stesso.");
-    flush();
-    while (screenWidth() < WIDTH) {
-        if (keyboard_->waitForByte()) {
-            // The key only says to go on: it answers nothing else.
-            readKey();
-            return;
-        }
-    }
+bool TerminalConsole::awaitKeyOrResize() {
+    return keyboard_->waitForByte();
 }
 
 } // namespace bosco

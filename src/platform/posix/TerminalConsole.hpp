@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/KeyboardConsole.hpp"
+#include "platform/posix/KeyboardConsole.hpp"
 
 namespace bosco {
 
@@ -25,10 +25,10 @@ protected:
     void write(std::string_view bytes) override { output_.append(bytes); }
     void flush() override;
     int screenWidth() const override;
+    bool awaitKeyOrResize() override;
 
 private:
     ByteSource::Clock::duration attendToSignals();
-    void askForWideWindow();
 
     DescriptorSource* keyboard_ = nullptr;
     bool windowChecked_ = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/ByteSource.hpp"
+#include "platform/posix/ByteSource.hpp"
 
 #include <chrono>
 

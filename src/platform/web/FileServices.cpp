@@ -1,6 +1,12 @@
 #include "console/FileServices.hpp"
 
+#include "model/SavedGame.hpp"
+#include "world/WorldData.hpp"
+#include "world/WorldLoader.hpp"
+
 #include <emscripten.h>
+
+#include <string_view>
 
 // The page keeps each file in the browser's localStorage, byte for byte (one
 // character a byte), under its name: web/page.js holds that side. Storage is
@@ -60,9 +66,33 @@ bool replaceFile(const std::string& name, std::string_view bytes) {
 
 } // namespace bosco
 
-// How much of a file taken from the player's disk the page keeps: one byte
-// more than the reader takes, so an upload too long for it is refused as a
-// file on disk would be.
-extern "C" EMSCRIPTEN_KEEPALIVE std::size_t uploadLimit() {
-    return bosco::READ_LIMIT + 1;
+namespace {
+
+// A file taken from the player's disk: as much of it as the reader takes,
+// and one byte more, so an upload too long for it is refused as a file on
+// disk would be.
+char upload[bosco::READ_LIMIT + 1];
+
+} // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE std::size_t uploadLimit() {
+    return sizeof upload;
+}
+
+EMSCRIPTEN_KEEPALIVE char* uploadBuffer() {
+    return upload;
+}
+
+// Whether the first `length` bytes of the upload are a saved game RIPRENDI
+// would take, read by its own reader against the world the game is built
+// with: the page replaces the stored save with nothing else.
+EMSCRIPTEN_KEEPALIVE int isSavedGame(std::size_t length) {
+    if (length > bosco::READ_LIMIT) {
+        return 0;
+    }
+    const bosco::World world = bosco::readWorld(bosco::worldDataText);
+    return bosco::parseSavedGame(std::string_view(upload, length), world).has_value() ? 1 : 0;
+}
 }

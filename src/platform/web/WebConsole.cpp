@@ -19,8 +19,8 @@ EM_ASYNC_JS(int, awaitLine, (const char* awaited),
 
 EM_JS(void, takeLine, (char* into), { HEAPU8.set(Module["takeLine"](), into); });
 
-EM_ASYNC_JS(void, sleepFor, (double milliseconds),
-            { await new Promise(function(wake) { setTimeout(wake, milliseconds); }); });
+// The page waits, or not when it plays a session again after a reload.
+EM_ASYNC_JS(void, sleepFor, (double milliseconds), { await Module["pause"](milliseconds); });
 
 namespace bosco {
 
@@ -67,7 +67,7 @@ void WebConsole::wait(int shortPauses) {
     sleepFor(std::chrono::duration<double, std::milli>(shortPauses * SHORT_PAUSE).count());
 }
 
-bool WebConsole::startAgain() {
+void WebConsole::awaitNewGame() {
     if (column_ > 0) {
         newLine();
     }
@@ -75,7 +75,14 @@ bool WebConsole::startAgain() {
     // Whatever the key: the page has nothing else to offer.
     readKey();
     newLine();
-    return true;
 }
 
 } // namespace bosco
+
+// The length of one unit of the game's pauses, which the page's own test
+// and measurements time its pauses against.
+extern "C" EMSCRIPTEN_KEEPALIVE double pauseUnitMilliseconds() {
+    return std::chrono::duration<double, std::milli>(bosco::Console::PAUSE_STEPS_PER_UNIT *
+                                                     bosco::Console::SHORT_PAUSE)
+        .count();
+}

@@ -18,9 +18,8 @@ public:
 
     void clearScreen() override;
 
-    // The page has no shell to go back to: it says the game is over and a
-    // key starts the program again.
-    bool startAgain() override;
+    // Says that the game is over and waits for the key that starts another.
+    void awaitNewGame();
 
 protected:
     void emitWrap() override { emit(WRAP_MARK); }

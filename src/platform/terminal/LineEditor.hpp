@@ -1,32 +1,25 @@
 #pragma once
 
-#include "console/ByteSource.hpp"
 #include "console/Console.hpp"
-#include "console/KeyDecoder.hpp"
+#include "platform/terminal/KeySource.hpp"
 
-#include <memory>
 #include <optional>
 #include <string>
 
 namespace bosco {
 
-// The keyboard and the line editor of a terminal: keys come from a byte
-// source and the echo goes through the shared column rule. The cursor is only
-// ever moved relative to where it stands, never to a screen row, so the
-// editor works wherever the screen has scrolled to. Kept apart from the tty
-// itself so it can be run on scripted bytes.
-class KeyboardConsole : public Console {
+// The line editor of a keyboard and a screen that understands the common
+// cursor sequences: keys come from a key source and the echo goes through the
+// shared column rule. The cursor is only ever moved relative to where it
+// stands, never to a screen row, so the editor works wherever the screen has
+// scrolled to. Kept apart from any device so it can be run on scripted keys.
+class LineEditor : public Console {
 public:
-    static constexpr std::string_view ESC = "\x1b";
-    static constexpr std::string_view TAB = "\t";
-    static constexpr std::string_view CTRL_C = "\x03";
-    static constexpr std::string_view CTRL_D = "\x04";
-    static constexpr std::string_view ENTER_KEY = "\r";
+    static constexpr std::string_view ESC = keys::ESC;
+    static constexpr std::string_view CTRL_C = keys::CTRL_C;
+    static constexpr std::string_view CTRL_D = keys::CTRL_D;
     // The exit status of a program ended by Ctrl-C, as a shell reports it.
     static constexpr int INTERRUPTED = 130;
-
-    explicit KeyboardConsole(std::unique_ptr<ByteSource> source)
-        : source_(std::move(source)), keys_(*source_) {}
 
     void clearScreen() override;
 
@@ -40,6 +33,12 @@ protected:
     // 80th; a narrower screen wraps it again, and the editor, which erases
     // by moving the cursor, has to know where.
     virtual int screenWidth() const { return WIDTH; }
+    // Before the first clear, at the start of the program: makes sure the
+    // window is wide enough for the game, or that the player does not mind.
+    void askForWideWindow();
+    // Waits until a key can be read (true) or the window has changed its
+    // size (false).
+    virtual bool awaitKeyOrResize() { return true; }
     // The screen has been someone else's meanwhile (the program was stopped
     // and resumed): the line the program stood on, with the entry typed so
     // far, is shown again from the start of the cursor's line.
@@ -49,7 +48,8 @@ protected:
     std::optional<std::string> readKeyPress() override;
     void wait(int shortPauses) override;
 
-    ByteSource& source() { return *source_; }
+    // Where the keys come from.
+    virtual KeySource& keySource() = 0;
 
 private:
     // The entry being typed, with the line it started on.
@@ -64,15 +64,9 @@ private:
     void rewriteEntry(std::string text);
     [[noreturn]] void interrupt();
 
-    std::unique_ptr<ByteSource> source_;
-    KeyDecoder keys_;
     // The text written since the last line end.
     std::string line_;
     Entry entry_;
 };
-
-// A key that goes into a typed entry: one printable character, ASCII or any
-// other UTF-8 letter or sign, but no control character of either range.
-bool isPrintableKey(std::string_view key);
 
 } // namespace bosco

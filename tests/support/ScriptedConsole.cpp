@@ -1,4 +1,4 @@
-#include "console/ScriptedConsole.hpp"
+#include "support/ScriptedConsole.hpp"
 
 namespace bosco {
 

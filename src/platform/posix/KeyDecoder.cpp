@@ -1,6 +1,6 @@
-#include "console/KeyDecoder.hpp"
+#include "platform/posix/KeyDecoder.hpp"
 
-#include "console/Console.hpp"
+#include "console/Utf8.hpp"
 
 #include <thread>
 
@@ -104,7 +104,7 @@ void KeyDecoder::readCharacterTail(std::string& key, int lead) {
     }
 }
 
-bool KeyDecoder::discardUntil(ByteSource::Clock::time_point deadline) {
+bool KeyDecoder::discardUntil(Clock::time_point deadline) {
     pending_.clear();
     const auto stoppedBefore = source_.timeStopped();
     for (;;) {

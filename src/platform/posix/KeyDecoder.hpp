@@ -1,6 +1,7 @@
 #pragma once
 
-#include "console/ByteSource.hpp"
+#include "platform/posix/ByteSource.hpp"
+#include "platform/terminal/KeySource.hpp"
 
 #include <chrono>
 #include <deque>
@@ -11,7 +12,7 @@ namespace bosco {
 
 // Turns the keyboard's bytes into keys: one UTF-8 character, or one whole
 // escape sequence, so an arrow or F1 is one key like a letter is.
-class KeyDecoder {
+class KeyDecoder final : public KeySource {
 public:
     // A terminal sends the bytes of one key together; an Esc followed by
     // nothing for this long was the Esc key itself.
@@ -20,10 +21,8 @@ public:
     explicit KeyDecoder(ByteSource& source) : source_(source) {}
 
     // The bytes of the next key; nullopt at the end of input.
-    std::optional<std::string> nextKey();
-    // Throws away every byte typed until the deadline. A Ctrl-C cuts the
-    // wait short and returns true, so a long pause cannot swallow it.
-    bool discardUntil(ByteSource::Clock::time_point deadline);
+    std::optional<std::string> nextKey() override;
+    bool discardUntil(Clock::time_point deadline) override;
 
 private:
     int take(std::optional<ByteSource::Clock::time_point> deadline);

@@ -1,10 +1,7 @@
-#include "platform/posix/PipeConsole.hpp"
+#include "support/StreamPipeConsole.hpp"
 
 #include <istream>
 #include <ostream>
-
-// Kept apart from the pipe console itself, so that the game, which talks to
-// the descriptors, links nothing of the stream library.
 
 namespace bosco {
 
@@ -27,7 +24,7 @@ private:
 
 } // namespace
 
-PipeConsole::PipeConsole(std::istream& in, std::ostream& out)
-    : PipeConsole(std::make_unique<StreamChannel>(in, out), true) {}
+StreamPipeConsole::StreamPipeConsole(std::istream& in, std::ostream& out)
+    : PipeConsole(std::make_unique<StreamChannel>(in, out)) {}
 
 } // namespace bosco

@@ -2,12 +2,12 @@
 
 #include "console/LineConsole.hpp"
 
-#include <iosfwd>
 #include <memory>
 
 namespace bosco {
 
-// Where a pipe console's bytes come from and go to.
+// Where a pipe console's bytes come from and go to: the standard streams, or
+// in the tests a seam of their own.
 class PipeChannel {
 public:
     virtual ~PipeChannel() = default;
@@ -20,11 +20,10 @@ public:
 // and never an escape sequence.
 class PipeConsole : public LineConsole {
 public:
-    // Standard input and output, read in blocks and written once a flush.
+    // Standard input and output, read in blocks and written once a flush;
+    // each edition defines it with its own streams.
     PipeConsole();
-    // A pair of streams, written through as the text comes, for a caller that
-    // looks at the stream between one read and the next.
-    PipeConsole(std::istream& in, std::ostream& out);
+    explicit PipeConsole(std::unique_ptr<PipeChannel> channel);
     ~PipeConsole() override;
     PipeConsole(const PipeConsole&) = delete;
     PipeConsole& operator=(const PipeConsole&) = delete;
@@ -37,17 +36,11 @@ protected:
     void wait(int shortPauses) override;
 
 private:
-    PipeConsole(std::unique_ptr<PipeChannel> channel, bool writeThrough);
-
     std::unique_ptr<PipeChannel> channel_;
     char input_[4096];
     std::size_t next_ = 0;
     std::size_t filled_ = 0;
     bool ended_ = false;
 };
-
-// Drops the control characters, C0 (but the tab) and DEL and C1, that would
-// reach the screen raw.
-void dropControlCharacters(std::string& line);
 
 } // namespace bosco

@@ -1,24 +1,12 @@
-#include "console/KeyboardConsole.hpp"
+#include "platform/terminal/LineEditor.hpp"
+
+#include "console/TypedText.hpp"
 
 #include <algorithm>
 
 namespace bosco {
 
-bool isPrintableKey(std::string_view key) {
-    if (key.empty() || characterBytes(key) != key.size()) {
-        return false;
-    }
-    const auto lead = static_cast<unsigned char>(key[0]);
-    if (key.size() == 1) {
-        return lead >= 0x20 && lead < 0x7F;
-    }
-    // C0 and C1 would be overlong forms; C2 80 to C2 9F are the C1 controls;
-    // past F4 lies nothing Unicode defines.
-    const auto second = static_cast<unsigned char>(key[1]);
-    return lead >= 0xC2 && lead <= 0xF4 && !(lead == 0xC2 && second < 0xA0);
-}
-
-void KeyboardConsole::emit(std::string_view bytes) {
+void LineEditor::emit(std::string_view bytes) {
     if (const auto end = bytes.rfind('\n'); end != std::string_view::npos) {
         line_.assign(bytes.substr(end + 1));
     } else {
@@ -35,13 +23,13 @@ void KeyboardConsole::emit(std::string_view bytes) {
     write(shown);
 }
 
-void KeyboardConsole::clearScreen() {
+void LineEditor::clearScreen() {
     write("\x1b[2J\x1b[H");
     column_ = 0;
     line_.clear();
 }
 
-void KeyboardConsole::interrupt() {
+void LineEditor::interrupt() {
     if (column_ > 0) {
         newLine();
     }
@@ -61,7 +49,7 @@ int rowOfCursor(int columns, int width) {
 
 } // namespace
 
-void KeyboardConsole::rewriteEntry(std::string text) {
+void LineEditor::rewriteEntry(std::string text) {
     // Everything from the row on which the entry starts is written again;
     // where that row is depends on how the screen wrapped what stands before
     // the cursor, which is counted here at the screen's width.
@@ -91,7 +79,7 @@ void KeyboardConsole::rewriteEntry(std::string text) {
     writeWrapped(entry_.text);
 }
 
-void KeyboardConsole::showAgain() {
+void LineEditor::showAgain() {
     // The shell has left the cursor at the start of an empty line; should
     // anything stand there, it goes.
     write("\r\x1b[K");
@@ -105,7 +93,27 @@ void KeyboardConsole::showAgain() {
     flush();
 }
 
-std::optional<std::string> KeyboardConsole::readEntry() {
+void LineEditor::askForWideWindow() {
+    if (screenWidth() >= WIDTH) {
+        return;
+    }
+    // Short lines, so that even a narrow window shows them whole.
+    printText("La finestra è troppo stretta:");
+    newLine();
+    printText("allargala ad almeno 80 colonne,");
+    newLine();
+    printText("o premi un tasto per giocare lo stesso.");
+    flush();
+    while (screenWidth() < WIDTH) {
+        if (awaitKeyOrResize()) {
+            // The key only says to go on: it answers nothing else.
+            readKey();
+            return;
+        }
+    }
+}
+
+std::optional<std::string> LineEditor::readEntry() {
     entry_ = Entry{true, {}, 0, line_, column_};
     struct Closing {
         Entry& entry;
@@ -113,7 +121,7 @@ std::optional<std::string> KeyboardConsole::readEntry() {
     } closing{entry_};
     for (;;) {
         flush();
-        const auto key = keys_.nextKey();
+        const auto key = keySource().nextKey();
         if (!key) {
             return std::nullopt;
         }
@@ -124,9 +132,10 @@ std::optional<std::string> KeyboardConsole::readEntry() {
             if (entry_.text.empty()) {
                 return std::nullopt;
             }
-        } else if (*key == "\r" || *key == "\n") {
+        } else if (*key == keys::ENTER || *key == keys::LINE_FEED) {
             return entry_.text;
-        } else if (*key == "\x7f" || *key == "\b" || *key == "\x1b[D" || *key == "\x1bOD") {
+        } else if (*key == keys::DELETE_BACK || *key == keys::BACKSPACE || *key == keys::LEFT ||
+                   *key == keys::LEFT_APPLICATION) {
             if (!entry_.text.empty()) {
                 rewriteEntry(
                     entry_.text.substr(0, prefixBytes(entry_.text, entry_.characters - 1)));
@@ -135,7 +144,7 @@ std::optional<std::string> KeyboardConsole::readEntry() {
             if (!entry_.text.empty()) {
                 rewriteEntry({});
             }
-        } else if ((isPrintableKey(*key) || *key == TAB) && entry_.characters < MAX_ENTRY) {
+        } else if (isTypedCharacter(*key) && entry_.characters < MAX_ENTRY) {
             // The parser cuts words at blanks alone, so a tab stays in the
             // entry as typed; it shows as a blank.
             entry_.text += *key;
@@ -145,25 +154,25 @@ std::optional<std::string> KeyboardConsole::readEntry() {
     }
 }
 
-std::optional<std::string> KeyboardConsole::readKeyPress() {
-    const auto key = keys_.nextKey();
+std::optional<std::string> LineEditor::readKeyPress() {
+    const auto key = keySource().nextKey();
     if (!key || *key == CTRL_D) {
         return std::nullopt;
     }
     if (*key == CTRL_C) {
         interrupt();
     }
-    if (*key == "\n") {
+    if (*key == keys::LINE_FEED) {
         return std::string(ENTER_KEY);
     }
     return key;
 }
 
-void KeyboardConsole::wait(int shortPauses) {
-    const auto deadline = ByteSource::Clock::now() + shortPauses * SHORT_PAUSE;
+void LineEditor::wait(int shortPauses) {
+    const auto deadline = KeySource::Clock::now() + shortPauses * SHORT_PAUSE;
     // Keys typed during a pause belong to no question yet; they are dropped
     // rather than answering the next one unseen.
-    if (keys_.discardUntil(deadline)) {
+    if (keySource().discardUntil(deadline)) {
         interrupt();
     }
 }

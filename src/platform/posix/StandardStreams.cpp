@@ -1,0 +1,31 @@
+#include "platform/posix/Descriptors.hpp"
+#include "platform/terminal/PipeConsole.hpp"
+
+#include <cerrno>
+
+#include <unistd.h>
+
+namespace bosco {
+
+namespace {
+
+class DescriptorChannel final : public PipeChannel {
+public:
+    std::size_t read(char* buffer, std::size_t size) override {
+        for (;;) {
+            const auto got = ::read(STDIN_FILENO, buffer, size);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            // A read error ends the input as its end does.
+            return got > 0 ? static_cast<std::size_t>(got) : 0;
+        }
+    }
+    void write(std::string_view bytes) override { writeOut(bytes); }
+};
+
+} // namespace
+
+PipeConsole::PipeConsole() : PipeConsole(std::make_unique<DescriptorChannel>()) {}
+
+} // namespace bosco
