@@ -64,6 +64,14 @@ export async function unlessUnsupported(t, body) {
   }
 }
 
+// For a case that needs a touch screen's coarse pointer: an engine whose
+// driver can give a page none skips the case.
+export async function touchScreen(page) {
+  if (engine.TOUCH === false && !(await page.evaluate(() => matchMedia('(pointer: coarse)').matches))) {
+    throw new Unsupported('a touch screen', engine.NO_TOUCH);
+  }
+}
+
 // A page in a fresh profile of its own. Every page error, console error,
 // failed request and request that leaves the site's origin (the service
 // worker's included) goes into `problems`.

@@ -4,7 +4,7 @@
 // screenshot, the window's size) and everything else is built on them here.
 // What an engine's driver cannot do at all throws Unsupported, which the
 // tests report as a skip with its reason.
-import { readdirSync, rmSync, statSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { mkdtemp, readdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -43,6 +43,18 @@ export function chord(keys) {
   return { modifiers, key: modifiers.length > 0 && key.length === 1 ? key.toLowerCase() : key };
 }
 
+// The font sizes a profile folder asks for, written in Chromium's
+// Preferences file as the tests write them: { minimum, standard } in
+// pixels, either missing.
+export function fontSizes(profile) {
+  const file = profile && path.join(profile, 'Default', 'Preferences');
+  if (!file || !existsSync(file)) {
+    return {};
+  }
+  const { minimum_font_size: minimum, default_font_size: standard } = JSON.parse(readFileSync(file, 'utf8')).webkit?.webprefs || {};
+  return Object.fromEntries(Object.entries({ minimum, standard }).filter(([, size]) => size !== undefined));
+}
+
 // The files a browser is downloading into a folder, by their suffixes.
 const PARTIAL = /\.(part|download|wkdownload)$/;
 
@@ -62,13 +74,13 @@ async function folderFiles(folder) {
 // there, its size kept for a tenth of a second. The files of before are
 // removed at once, before the caller's next step can start a download, so
 // the browser keeps the name the page gave.
-export async function nextDownload(folder) {
+export async function nextDownload(folder, stopped = () => false) {
   for (const name of readdirSync(folder)) {
     if (statSync(path.join(folder, name)).isFile()) {
       rmSync(path.join(folder, name));
     }
   }
-  for (;;) {
+  while (!stopped()) {
     const files = await folderFiles(folder);
     const done = files.find(({ name }) => !PARTIAL.test(name) && !files.some((other) => other.name.startsWith(name + '.')));
     if (done) {
@@ -80,6 +92,7 @@ export async function nextDownload(folder) {
     }
     await sleep(20);
   }
+  return null;
 }
 
 class Locator {
@@ -103,8 +116,8 @@ class Locator {
     return this.on(body, arg);
   }
 
-  innerText() {
-    return this.on((element) => element.innerText);
+  async innerText() {
+    return this.page.renderedText(await this.on((element) => element.innerText));
   }
 
   textContent() {
@@ -182,6 +195,7 @@ export class FacadePage {
       },
     };
     this.mouse = { click: (x, y) => this.clickAt(x, y) };
+    this.touchscreen = { tap: (x, y) => this.tapAt(x, y) };
     this.request = {
       get: async (url) => {
         const response = await fetch(url);
@@ -197,6 +211,42 @@ export class FacadePage {
 
   on(event, listener) {
     this.listeners.set(event, [...(this.listeners.get(event) || []), listener]);
+    if (event === 'download' && !this.watching) {
+      this.watchDownloads();
+    }
+  }
+
+  // Every download of the page told to its listeners as it starts, as
+  // Playwright tells it, until the page's context closes.
+  async watchDownloads() {
+    this.watching = true;
+    const folder = this.downloadFolder();
+    const closed = () => this.contextOf.closed;
+    for (;;) {
+      const done = nextDownload(folder, closed);
+      let first;
+      while (!closed() && !(first = (await folderFiles(folder))[0])) {
+        await sleep(5);
+      }
+      if (!first) {
+        return;
+      }
+      this.emit('download', {
+        suggestedFilename: () => first.name.replace(PARTIAL, ''),
+        path: async () => (await done).path(),
+      });
+      await done;
+    }
+  }
+
+  async waitForEvent(event) {
+    if (event === 'download') {
+      return nextDownload(this.downloadFolder());
+    }
+    if (event === 'filechooser') {
+      return this.fileChooser();
+    }
+    throw new Unsupported(`the event ${event}`, 'not offered for this engine');
   }
 
   emit(event, value) {
@@ -215,6 +265,15 @@ export class FacadePage {
 
   locator(selector) {
     return new Locator(this, selector);
+  }
+
+  // An element's innerText as the engine gives it.
+  renderedText(text) {
+    return text;
+  }
+
+  $$eval(selector, body, arg) {
+    return this.locator(selector).on(body, arg, true);
   }
 
   async waitForFunction(body, arg, { timeout = 30000, polling = 10 } = {}) {

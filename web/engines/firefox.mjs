@@ -6,7 +6,7 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
-import { FacadeContext, FacadePage, Unsupported, globPattern, nextDownload } from './facade.mjs';
+import { FacadeContext, FacadePage, Unsupported, fontSizes, globPattern } from './facade.mjs';
 
 export const NAME = 'firefox';
 
@@ -21,8 +21,13 @@ function firefoxPath() {
   }
 }
 
-function preferences(downloads, scripts) {
+// A browser's preferences: scripts on or off, a touch screen's coarse
+// pointer or a mouse's fine one, the font sizes of a profile.
+function preferences(downloads, { scripts = true, touch = false }, { minimum, standard }) {
   return {
+    ...(minimum ? { 'font.minimum-size.x-western': minimum } : {}),
+    ...(standard ? { 'font.size.variable.x-western': standard } : {}),
+    ...(touch ? { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1 } : {}),
     'javascript.enabled': scripts,
     // Downloads saved at once in `downloads`, no dialog.
     'browser.download.folderList': 2,
@@ -43,7 +48,12 @@ class Page extends FacadePage {
     page.on('pageerror', (error) => this.emit('pageerror', error));
     page.on('console', (message) => this.emit('console', message));
     page.on('requestfailed', (request) => this.emit('requestfailed', request));
-    page.on('request', (request) => this.emit('request', request));
+    // A data: URL is no request to anyone, and Playwright reports none.
+    page.on('request', (request) => {
+      if (!request.url().startsWith('data:')) {
+        this.emit('request', request);
+      }
+    });
   }
 
   run(source) {
@@ -119,17 +129,20 @@ class Page extends FacadePage {
     this.routes.push({ pattern: globPattern(glob), handler });
   }
 
-  async waitForEvent(event) {
-    if (event === 'download') {
-      return nextDownload(this.contextOf.downloads);
-    }
-    if (event === 'filechooser') {
-      const chooser = await this.page.waitForFileChooser();
-      return {
-        setFiles: async ({ name, buffer }) => chooser.accept([await this.contextOf.uploadFile(name, buffer)]),
-      };
-    }
-    throw new Unsupported(`the event ${event}`, 'not offered for this engine');
+  downloadFolder() {
+    return this.contextOf.downloads;
+  }
+
+  async fileChooser() {
+    const chooser = await this.page.waitForFileChooser();
+    return {
+      setFiles: async ({ name, buffer }) => chooser.accept([await this.contextOf.uploadFile(name, buffer)]),
+    };
+  }
+
+  emulateMedia() {
+    throw new Unsupported('forced colours', 'puppeteer emulates media only over Chromium\'s DevTools protocol, '
+      + 'and Firefox forces its colours only for a whole browser, from its start');
   }
 }
 
@@ -167,9 +180,21 @@ class Context extends FacadeContext {
   }
 
   async close() {
+    this.closed = true;
     await this.context.close();
     await this.removeUploads();
   }
+}
+
+// The context of a browser started for it alone, closed with it.
+function ownContext(browser, options) {
+  const context = new Context(browser.browser.defaultBrowserContext(), options, browser.downloads);
+  context.close = async () => {
+    context.closed = true;
+    await browser.close();
+    await context.removeUploads();
+  };
+  return context;
 }
 
 class Browser {
@@ -179,15 +204,11 @@ class Browser {
   }
 
   async newContext(options = {}) {
-    if (options.javaScriptEnabled === false) {
-      // Firefox turns scripts off for a whole browser only: one of its own.
-      const browser = await start(null, false);
-      const context = new Context(browser.browser.defaultBrowserContext(), options, browser.downloads);
-      context.close = async () => {
-        await browser.close();
-        await context.removeUploads();
-      };
-      return context;
+    const kind = { scripts: options.javaScriptEnabled !== false, touch: options.hasTouch === true };
+    if (!kind.scripts || kind.touch) {
+      // Firefox turns scripts off and makes its pointer coarse only for a
+      // whole browser: one of its own.
+      return ownContext(await start(null, kind), options);
     }
     return new Context(await this.browser.createBrowserContext(), options, this.downloads);
   }
@@ -198,13 +219,14 @@ class Browser {
   }
 }
 
-async function start(profile, scripts = true) {
+async function start(profile, kind = {}) {
+  const sizes = fontSizes(profile);
   const downloads = await mkdtemp(path.join(tmpdir(), 'bosco-downloads-'));
   const browser = await puppeteer.launch({
     browser: 'firefox',
     executablePath: firefoxPath(),
     headless: true,
-    extraPrefsFirefox: preferences(downloads, scripts),
+    extraPrefsFirefox: preferences(downloads, kind, sizes),
     ...(profile ? { userDataDir: profile } : {}),
   });
   return new Browser(browser, downloads);
@@ -212,12 +234,10 @@ async function start(profile, scripts = true) {
 
 // A headless Firefox; given a profile folder, one context kept there.
 export async function launch(profile, options = {}) {
-  const browser = await start(profile);
+  const browser = await start(profile, { touch: options.hasTouch === true });
   if (!profile) {
     return browser;
   }
-  const context = await browser.newContext(options);
-  context.close = () => browser.close();
-  return context;
+  return ownContext(browser, options);
 }
 

@@ -108,6 +108,10 @@ export function intercept(server) {
       };
       response.end = (body) => {
         const [status, headers] = head;
+        // WebKitGTK's fetch of the game's code does not take the preload
+        // this header asks for, and so asks for it twice: once, as in the
+        // other engines, for a route to see one request.
+        delete headers.Link;
         if (status === 200 && body) {
           body = Buffer.from(body.toString('utf8').replace('<script', `<script src="${INIT_PATH}"></script><script`));
           headers['Content-Length'] = body.length;

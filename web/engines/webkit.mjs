@@ -12,10 +12,12 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Builder, By, Key, Origin } from 'selenium-webdriver';
-import { FacadeContext, FacadePage, Unsupported, globPattern, nextDownload } from './facade.mjs';
+import { FacadeContext, FacadePage, Unsupported, fontSizes, globPattern } from './facade.mjs';
 import { intercept } from './intercept.mjs';
 
 export const NAME = 'webkit';
+export const TOUCH = false;
+export const NO_TOUCH = 'WebKitWebDriver on GTK has no touch input and no touch emulation, so the page\'s pointer is never coarse';
 
 const MINIBROWSER = process.env.MINIBROWSER || '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 
@@ -167,23 +169,31 @@ class Page extends FacadePage {
     this.contextOf.hook.routes.push({ pattern: globPattern(glob), handler });
   }
 
-  async waitForEvent(event) {
-    if (event === 'download') {
-      // Saved in the browser's home folder, under the name the page gave.
-      return nextDownload(this.contextOf.browser.home);
-    }
-    if (event === 'filechooser') {
-      // The field's dialog is kept shut by the recorder; the file goes
-      // straight into the field, as the dialog would put it.
-      return {
-        setFiles: async ({ name, buffer }) => {
-          const file = await this.contextOf.uploadFile(name, buffer);
-          await this.select();
-          await this.driver.findElement(By.css('input[type=file]')).sendKeys(file);
-        },
-      };
-    }
-    throw new Unsupported(`the event ${event}`, 'not offered for this engine');
+  // WebKitGTK keeps the line break that ends a last block, which the other
+  // engines drop, as the rule for innerText does.
+  renderedText(text) {
+    return text.endsWith('\n') ? text.slice(0, -1) : text;
+  }
+
+  // Saved in the browser's home folder, under the name the page gave.
+  downloadFolder() {
+    return this.contextOf.browser.home;
+  }
+
+  // The field's dialog is kept shut by the recorder; the file goes straight
+  // into the field, as the dialog would put it.
+  fileChooser() {
+    return {
+      setFiles: async ({ name, buffer }) => {
+        const file = await this.contextOf.uploadFile(name, buffer);
+        await this.select();
+        await this.driver.findElement(By.css('input[type=file]')).sendKeys(file);
+      },
+    };
+  }
+
+  emulateMedia() {
+    throw new Unsupported('forced colours', 'WebKitGTK has no forced colours, and classic WebDriver no media emulation');
   }
 }
 
@@ -223,6 +233,7 @@ class Context extends FacadeContext {
   grantPermissions() {}
 
   async close() {
+    this.closed = true;
     trace('close');
     for (const page of this.pages) {
       await page.collect();
@@ -311,6 +322,10 @@ class Browser {
 // folder, one context instead, in a passing profile as every session of
 // WebKitWebDriver has.
 export async function launch(profile, options = {}) {
+  if (Object.keys(fontSizes(profile)).length > 0) {
+    throw new Unsupported('font sizes', 'MiniBrowser takes on its command line only the settings that are text '
+      + 'or yes and no, not its font sizes, and WebKitWebDriver sets none');
+  }
   const browser = await start();
   if (!profile) {
     return browser;

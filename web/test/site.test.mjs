@@ -11,10 +11,10 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
-  DESKTOP, GAME_OVER, PHONE, PROMPT, ROOT, SAVE_NAME, SITE, TITLE,
+  DESKTOP, ENGINE, GAME_OVER, PHONE, PROMPT, ROOT, SAVE_NAME, SITE, TITLE,
   answer, answerTo, command, key, launchBrowser, line, openPage, play, playPipe, pressKey, reply,
-  pauseUnit, roomLine, serveSite, storyLines, throughTitle, unlessUnsupported, waitFor, walk, worldRooms,
-  yesNo,
+  pauseUnit, roomLine, serveSite, storyLines, throughTitle, touchScreen, unlessUnsupported, waitFor, walk,
+  worldRooms, yesNo,
 } from '../driver.mjs';
 import { serve } from '../serve.mjs';
 
@@ -330,7 +330,11 @@ describe('a page for a phone, and for any font', () => {
   pageTest('controls a finger can hit, a hint to tap, and the menu and the help at hand', PHONE, async (page) => {
     await page.goto(site.url);
     await waitFor(page, 'key');
-    assert.equal(await page.evaluate(() => getComputedStyle(document.documentElement).webkitTapHighlightColor), 'rgba(0, 0, 0, 0)');
+    await touchScreen(page);
+    // Firefox draws no highlight on a tap, and has no property for one.
+    if (ENGINE !== 'firefox') {
+      assert.equal(await page.evaluate(() => getComputedStyle(document.documentElement).webkitTapHighlightColor), 'rgba(0, 0, 0, 0)');
+    }
     assert.equal(await page.locator('#tocca').isVisible(), true);
     await page.screenshot({ path: path.join(SHOTS, 'screenshot-phone-key.png') });
     await answer(page, 'key', () => page.tap('#tocca'));
@@ -364,7 +368,7 @@ describe('a page for a phone, and for any font', () => {
     bigEnough(await boxes(page, '#risposte button'), 'at a question');
   });
 
-  test('with a minimum font size of 24, a larger default and wide characters, nothing goes sideways', async () => {
+  test('with a minimum font size of 24, a larger default and wide characters, nothing goes sideways', (t) => unlessUnsupported(t, async () => {
     const profile = await mkdtemp(path.join(tmpdir(), 'bosco-profile-'));
     await mkdir(path.join(profile, 'Default'));
     await writeFile(path.join(profile, 'Default', 'Preferences'),
@@ -373,7 +377,11 @@ describe('a page for a phone, and for any font', () => {
     try {
       const page = await context.newPage();
       await start(page);
-      assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('gioco')).fontSize), '24px');
+      // Firefox keeps to its minimum as it lays the text out, while its
+      // computed style still gives the size the page asked for.
+      if (ENGINE !== 'firefox') {
+        assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('gioco')).fontSize), '24px');
+      }
       await command(page, '日本語😀\t'.repeat(12));
       for (const width of [1920, 1600, 1280, 820, 390]) {
         await page.setViewportSize({ width, height: 800 });
@@ -392,7 +400,7 @@ describe('a page for a phone, and for any font', () => {
       await context.close();
       await rm(profile, { recursive: true, force: true });
     }
-  });
+  }));
 });
 
 describe('keys and focus', () => {
