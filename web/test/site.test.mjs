@@ -377,10 +377,25 @@ describe('a page for a phone, and for any font', () => {
     try {
       const page = await context.newPage();
       await start(page);
-      // Firefox keeps to its minimum as it lays the text out, while its
-      // computed style still gives the size the page asked for.
       if (ENGINE !== 'firefox') {
         assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('gioco')).fontSize), '24px');
+      } else {
+        // Firefox keeps to its minimum as it draws the text, while its
+        // computed style still gives the size the page asked for: the size
+        // is read from the width of the text drawn.
+        const drawn = await page.evaluate(() => {
+          const width = (size) => {
+            const probe = document.createElement('span');
+            probe.style.cssText = `position:absolute;white-space:pre;font-size:${size}`;
+            probe.textContent = 'M'.repeat(80);
+            document.getElementById('gioco').append(probe);
+            const box = probe.getBoundingClientRect();
+            probe.remove();
+            return box.width;
+          };
+          return (100 * width('')) / width('100px');
+        });
+        assert.equal(Math.round(drawn), 24);
       }
       await command(page, '日本語😀\t'.repeat(12));
       for (const width of [1920, 1600, 1280, 820, 390]) {
