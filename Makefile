@@ -2,7 +2,8 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all play test sanitize clean package check-package install icon footprint check-saves \
-	bench fuzz web serve test-web measure-web windows windows-zip test-windows measure-windows
+	bench fuzz web serve test-web measure-web windows windows-zip test-windows measure-windows \
+	test-web-chromium test-web-firefox test-web-webkit
 
 all: $(BUILD_DIR)/bosco
 
@@ -117,11 +118,21 @@ web:
 serve: web
 	HOST=$(HOST) PORT=$(PORT) node web/serve.mjs $(WEB_DIR)/site
 
-# Played in Chromium, beside the native game in a pipe with the same keys.
-test-web: web $(BUILD_DIR)/bosco
-	@$(need_chromium)
+# Played beside the native game in a pipe with the same keys, in each engine
+# of ENGINES: Chromium through Playwright, Firefox ESR over WebDriver BiDi,
+# WebKitGTK's MiniBrowser on an Xvfb screen through WebKitWebDriver.
+ENGINES ?= chromium firefox webkit
+test-web: $(addprefix test-web-,$(ENGINES))
+
+need_engine_chromium = $(need_chromium)
+need_engine_firefox = command -v firefox-esr >/dev/null || [ -n "$$FIREFOX" ] || \
+	{ echo "make $@ needs firefox-esr, from the package firefox-esr (or its path in FIREFOX)" >&2; exit 1; }
+need_engine_webkit = $(call need,WebKitWebDriver,webkit2gtk-driver) && $(call need,Xvfb,xvfb)
+
+test-web-chromium test-web-firefox test-web-webkit: test-web-%: web $(BUILD_DIR)/bosco
+	@$(need_engine_$*)
 	@$(need_packages)
-	cd web && BOSCO_NATIVE=$(abspath $(BUILD_DIR))/bosco node --test test/
+	cd web && BOSCO_ENGINE=$* BOSCO_NATIVE=$(abspath $(BUILD_DIR))/bosco node --test test/
 
 # The site's size and its times in Chromium, on a throttled link.
 measure-web: web

@@ -1,14 +1,14 @@
-// Drives the site in a real Chromium the way a person plays it, and the
+// Drives the site in a real browser the way a person plays it, and the
 // native game through a pipe with the same keys: the browser test and the
 // measuring script share it.
 import assert from 'node:assert/strict';
-import { execFileSync, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { chromium } from 'playwright-core';
+import { Unsupported } from './engines/facade.mjs';
 import { serve } from './serve.mjs';
 
 export const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
@@ -25,43 +25,58 @@ const DIRECTIONS = ['NORD', 'SUD', 'EST', 'OVEST', 'ALTO', 'BASSO'];
 export const DESKTOP = { viewport: { width: 1280, height: 800 } };
 export const PHONE = { viewport: { width: 390, height: 844 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
 
-// Debian's chromium, never a downloaded one.
-function chromiumPath() {
-  if (process.env.CHROMIUM) {
-    return process.env.CHROMIUM;
-  }
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
-    } catch {
-      // not this one
-    }
-  }
-  throw new Error('no chromium on the PATH; install the package chromium or set CHROMIUM');
-}
-
 // The site on a free port of 127.0.0.1, through the server of `make serve`.
 export async function serveSite(root = SITE) {
   const site = await serve({ root, port: 0 });
   return { ...site, origin: new URL(site.url).origin };
 }
 
-const ARGS = ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'];
+// The engine the tests run in: BOSCO_ENGINE, chromium unless it names
+// another module of engines/.
+export const ENGINE = process.env.BOSCO_ENGINE || 'chromium';
+const engine = await import(`./engines/${ENGINE}.mjs`);
 
-// A headless Chromium; given a profile folder, one context kept there
-// instead, with `options` for it.
+// A headless browser of the engine; given a profile folder, one context
+// kept there instead, with `options` for it.
 export function launchBrowser(profile, options = {}) {
-  if (profile) {
-    return chromium.launchPersistentContext(profile, { executablePath: chromiumPath(), args: ARGS, ...options });
+  return engine.launch(profile, options);
+}
+
+// A case that hangs fails after this long, and the next one runs.
+const CASE_MS = 120000;
+
+// Runs a test's body; what the engine's driver cannot do skips the test,
+// saying what is missing.
+export async function unlessUnsupported(t, body) {
+  let timer;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`the case still ran after ${CASE_MS} ms`)), CASE_MS);
+  });
+  try {
+    await Promise.race([body(), late]);
+  } catch (error) {
+    if (!(error instanceof Unsupported)) {
+      throw error;
+    }
+    t.skip(`${ENGINE}: ${error.message}`);
+  } finally {
+    clearTimeout(timer);
   }
-  return chromium.launch({ executablePath: chromiumPath(), args: ARGS });
+}
+
+// For a case that needs a touch screen's coarse pointer: an engine whose
+// driver can give a page none skips the case.
+export async function touchScreen(page) {
+  if (engine.TOUCH === false && !(await page.evaluate(() => matchMedia('(pointer: coarse)').matches))) {
+    throw new Unsupported('a touch screen', engine.NO_TOUCH);
+  }
 }
 
 // A page in a fresh profile of its own. Every page error, console error,
 // failed request and request that leaves the site's origin (the service
 // worker's included) goes into `problems`.
 export async function openPage(browser, site, problems, options = {}) {
-  const context = await browser.newContext({ acceptDownloads: true, ...DESKTOP, ...options });
+  const context = await browser.newContext({ acceptDownloads: true, ...DESKTOP, ...options }, site);
   context.on('request', (request) => {
     const url = request.url();
     if (!url.startsWith(site.origin + '/') && !url.startsWith(`blob:${site.origin}/`)) {

@@ -256,16 +256,21 @@
 
   // --- The layout: 80 columns where they fit, reflowed text where not -------
 
-  // The width of one character of the story's font per pixel of font size.
-  const cell = (function () {
+  // The width of a line of COLUMNS characters of the story's font, at a
+  // size of `size`.
+  function lineWidth(size) {
     const probe = document.createElement('span');
-    probe.style.cssText = 'position:absolute;visibility:hidden;font-size:100px;white-space:pre';
+    probe.style.cssText = 'position:absolute;visibility:hidden;white-space:pre';
+    probe.style.fontSize = size;
     probe.textContent = 'M'.repeat(COLUMNS);
     game.appendChild(probe);
-    const width = probe.getBoundingClientRect().width / COLUMNS / 100;
+    const width = probe.getBoundingClientRect().width;
     probe.remove();
-    return width || 0.6;
-  })();
+    return width;
+  }
+
+  // The width of one character of the story's font per pixel of font size.
+  const cell = lineWidth('100px') / COLUMNS / 100 || 0.6;
 
   function layout() {
     if (replaying()) {
@@ -275,9 +280,13 @@
     const room = root.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
     const rem = parseFloat(getComputedStyle(root).fontSize);
     const aside = 17 * rem; // its column and the gap before it, as the style sets them
-    // The smallest story the browser draws: MIN, or its own minimum font size.
+    // The smallest story the browser draws: MIN, or its own minimum font
+    // size. Firefox keeps to its minimum as it draws while its computed
+    // style still gives the size asked for: text asked for at 1 px is drawn
+    // at that minimum.
     root.style.setProperty('--corpo', MIN_SIZE + 'px');
-    const least = Math.max(MIN_SIZE, parseFloat(getComputedStyle(game).fontSize));
+    const drawn = Math.round((lineWidth('1px') / (COLUMNS * cell)) * 4) / 4;
+    const least = Math.max(MIN_SIZE, parseFloat(getComputedStyle(game).fontSize), drawn);
     const side = room - aside >= COLUMNS * cell * least;
     const column = side ? room - aside : room;
     const size = Math.min(MAX_SIZE, Math.floor((column / (COLUMNS * cell)) * 4) / 4);

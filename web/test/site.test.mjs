@@ -1,5 +1,6 @@
-// The site in a real Chromium, played as a person would, each test in a
-// fresh profile of its own so any one of them runs alone.
+// The site in a real browser of the engine BOSCO_ENGINE names, played as a
+// person would, each test in a fresh profile of its own so any one of them
+// runs alone.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cp, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
@@ -10,9 +11,10 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
-  DESKTOP, GAME_OVER, PHONE, PROMPT, ROOT, SAVE_NAME, SITE, TITLE,
+  DESKTOP, ENGINE, GAME_OVER, PHONE, PROMPT, ROOT, SAVE_NAME, SITE, TITLE,
   answer, answerTo, command, key, launchBrowser, line, openPage, play, playPipe, pressKey, reply,
-  pauseUnit, roomLine, serveSite, storyLines, throughTitle, waitFor, walk, worldRooms, yesNo,
+  pauseUnit, roomLine, serveSite, storyLines, throughTitle, touchScreen, unlessUnsupported, waitFor, walk,
+  worldRooms, yesNo,
 } from '../driver.mjs';
 import { serve } from '../serve.mjs';
 
@@ -52,7 +54,7 @@ after(async () => {
 // A test on a page of its own; a page error, a console error or a request
 // that leaves the site fails it.
 function pageTest(name, options, body) {
-  test(name, async () => {
+  test(name, (t) => unlessUnsupported(t, async () => {
     const problems = [];
     const page = await openPage(browser, site, problems, options);
     try {
@@ -61,7 +63,7 @@ function pageTest(name, options, body) {
       await page.context().close();
     }
     assert.deepEqual(problems, []);
-  });
+  }));
 }
 
 async function start(page) {
@@ -328,7 +330,11 @@ describe('a page for a phone, and for any font', () => {
   pageTest('controls a finger can hit, a hint to tap, and the menu and the help at hand', PHONE, async (page) => {
     await page.goto(site.url);
     await waitFor(page, 'key');
-    assert.equal(await page.evaluate(() => getComputedStyle(document.documentElement).webkitTapHighlightColor), 'rgba(0, 0, 0, 0)');
+    await touchScreen(page);
+    // Firefox draws no highlight on a tap, and has no property for one.
+    if (ENGINE !== 'firefox') {
+      assert.equal(await page.evaluate(() => getComputedStyle(document.documentElement).webkitTapHighlightColor), 'rgba(0, 0, 0, 0)');
+    }
     assert.equal(await page.locator('#tocca').isVisible(), true);
     await page.screenshot({ path: path.join(SHOTS, 'screenshot-phone-key.png') });
     await answer(page, 'key', () => page.tap('#tocca'));
@@ -362,7 +368,7 @@ describe('a page for a phone, and for any font', () => {
     bigEnough(await boxes(page, '#risposte button'), 'at a question');
   });
 
-  test('with a minimum font size of 24, a larger default and wide characters, nothing goes sideways', async () => {
+  test('with a minimum font size of 24, a larger default and wide characters, nothing goes sideways', (t) => unlessUnsupported(t, async () => {
     const profile = await mkdtemp(path.join(tmpdir(), 'bosco-profile-'));
     await mkdir(path.join(profile, 'Default'));
     await writeFile(path.join(profile, 'Default', 'Preferences'),
@@ -371,7 +377,26 @@ describe('a page for a phone, and for any font', () => {
     try {
       const page = await context.newPage();
       await start(page);
-      assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('gioco')).fontSize), '24px');
+      if (ENGINE !== 'firefox') {
+        assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('gioco')).fontSize), '24px');
+      } else {
+        // Firefox keeps to its minimum as it draws the text, while its
+        // computed style still gives the size the page asked for: the size
+        // is read from the width of the text drawn.
+        const drawn = await page.evaluate(() => {
+          const width = (size) => {
+            const probe = document.createElement('span');
+            probe.style.cssText = `position:absolute;white-space:pre;font-size:${size}`;
+            probe.textContent = 'M'.repeat(80);
+            document.getElementById('gioco').append(probe);
+            const box = probe.getBoundingClientRect();
+            probe.remove();
+            return box.width;
+          };
+          return (100 * width('')) / width('100px');
+        });
+        assert.equal(Math.round(drawn), 24);
+      }
       await command(page, '日本語😀\t'.repeat(12));
       for (const width of [1920, 1600, 1280, 820, 390]) {
         await page.setViewportSize({ width, height: 800 });
@@ -390,7 +415,7 @@ describe('a page for a phone, and for any font', () => {
       await context.close();
       await rm(profile, { recursive: true, force: true });
     }
-  });
+  }));
 });
 
 describe('keys and focus', () => {
@@ -725,7 +750,7 @@ describe('loading, errors and the web app', () => {
     assert.equal(await page.locator('#attesa').count(), 0);
   });
 
-  test('opened from the disk, the page says it must be served, and how', async () => {
+  test('opened from the disk, the page says it must be served, and how', (t) => unlessUnsupported(t, async () => {
     const problems = [];
     const page = await openPage(browser, { origin: 'file://' }, problems);
     await page.goto(pathToFileURL(path.join(SITE, 'index.html')).href);
@@ -733,7 +758,7 @@ describe('loading, errors and the web app', () => {
     assert.match(await page.locator('#attesa').textContent(), /server web/);
     await page.context().close();
     assert.deepEqual(problems, []);
-  });
+  }));
 
   // The game's code cut off by the network going away while it comes, or
   // refused by the server: the page says so, and its button tries again.
@@ -808,7 +833,7 @@ describe('loading, errors and the web app', () => {
     await page.context().setOffline(false);
   });
 
-  test('a new version of the site replaces the kept one at the next visit', async () => {
+  test('a new version of the site replaces the kept one at the next visit', (t) => unlessUnsupported(t, async () => {
     const copy = await mkdtemp(path.join(tmpdir(), 'bosco-site-'));
     const problems = [];
     let copySite;
@@ -854,7 +879,7 @@ describe('loading, errors and the web app', () => {
       await rm(copy, { recursive: true, force: true });
     }
     assert.deepEqual(problems, []);
-  });
+  }));
 
   test('the server sends its safety headers, answers only its own names, and closes idle connections', async () => {
     const own = await serve({ root: SITE, port: 0, idle: 300 });
@@ -881,7 +906,7 @@ describe('loading, errors and the web app', () => {
     }
   });
 
-  test('the manifest makes the game an app a phone can put on its home screen', async () => {
+  test('the manifest makes the game an app a phone can put on its home screen', (t) => unlessUnsupported(t, async () => {
     // A profile on disk: Chromium installs nothing from a passing one.
     const profile = await mkdtemp(path.join(tmpdir(), 'bosco-profile-'));
     const context = await launchBrowser(profile, PHONE);
@@ -901,7 +926,7 @@ describe('loading, errors and the web app', () => {
       await context.close();
       await rm(profile, { recursive: true, force: true });
     }
-  });
+  }));
 });
 
 describe('reading aids', () => {
