@@ -1,5 +1,7 @@
 #pragma once
 
+#include "console/Console.hpp"
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -11,7 +13,7 @@ namespace bosco {
 // its UTF-8 bytes, the other keys the bytes of the sequence a terminal sends
 // for them. A keyboard that gives key events of its own turns them into these.
 namespace keys {
-inline constexpr std::string_view ENTER = "\r";
+inline constexpr std::string_view ENTER = Console::ENTER_KEY;
 inline constexpr std::string_view LINE_FEED = "\n";
 inline constexpr std::string_view ESC = "\x1b";
 inline constexpr std::string_view BACKSPACE = "\b";
