@@ -585,7 +585,16 @@ INSTANTIATE_TEST_SUITE_P(
                         {"--\x1b[2J"},
                         2,
                         Shows::NOTHING,
-                        "bosco: opzione sconosciuta: --\\x1b[2J" + SEE_HELP}),
+                        "bosco: opzione sconosciuta: --\\x1b[2J" + SEE_HELP},
+        // DEL would rub out what the line showed before it, and the override
+        // would show the rest of the line backwards.
+        CommandLineCase{"AnOptionWithDelAndAnOverride",
+                        {"--a\x7f\x7f\xe2\x80\xae"
+                         "enoizpo"},
+                        2,
+                        Shows::NOTHING,
+                        "bosco: opzione sconosciuta: --a\\x7f\\x7f\\xe2\\x80\\xaeenoizpo" +
+                            SEE_HELP}),
     [](const auto& info) { return info.param.name; });
 
 // The usage and the version are all that --help and --version do: when they
@@ -738,6 +747,19 @@ INSTANTIATE_TEST_SUITE_P(
                                  std::string(300, 'x') + "/bosco: nome troppo lungo\n"}),
     [](const auto& info) { return info.param.name; });
 
+// A value of the environment as long as a stray file pasted into it gives a
+// diagnostic of a few lines, its start shown and the rest cut.
+TEST(Binary, AHugeHomeGivesADiagnosticOfAFewLines) {
+    const bosco::PrivateDirectory directory("huge-home");
+    RunningGame game(
+        {{"--data-directory"},
+         directory.path(),
+         {{"HOME", "/" + std::string(120 * 1024, 'x')}, {"XDG_DATA_HOME", std::nullopt}}});
+    EXPECT_EQ(game.finish(), 2);
+    EXPECT_EQ(game.err, "bosco: non posso usare la cartella dei dati /" + std::string(511, 'x') +
+                            "…: nome troppo lungo\n");
+}
+
 // Under ulimit -f 0 the save fails, says so, and the game goes on with the
 // old save as it was and nothing left beside it.
 TEST(Binary, AFileSizeLimitFailsTheSaveAndTheGameGoesOn) {
@@ -759,6 +781,32 @@ TEST(Binary, AFileSizeLimitFailsTheSaveAndTheGameGoesOn) {
         names.push_back(entry.path().filename());
     }
     EXPECT_EQ(names, std::vector<std::string>{"VARNO.SIT"});
+}
+
+// Output sent into a file that reaches the file-size limit ends the program
+// as a full disk does, with the reason and status 1, not killed by the
+// limit's signal; what fitted under the limit is in the file.
+TEST(Binary, OutputPastTheFileSizeLimitEndsTheProgramWithTheReason) {
+    constexpr rlim_t LIMIT = 100;
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+    } cases[] = {{"the help", {"--help"}}, {"a game's transcript", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bosco::PrivateDirectory directory("output-size-limit");
+        RunningGame game({c.arguments, directory.path(), {}, [] {
+                              const int fd = ::open("transcript", O_WRONLY | O_CREAT, 0600);
+                              ::dup2(fd, STDOUT_FILENO);
+                              ::close(fd);
+                              const rlimit limit{LIMIT, LIMIT};
+                              ::setrlimit(RLIMIT_FSIZE, &limit);
+                          }});
+        game.type(SAVE_AND_QUIT);
+        EXPECT_EQ(game.finish(), 1);
+        EXPECT_EQ(game.err, "bosco: non posso scrivere sull'uscita: file troppo grande\n");
+        EXPECT_EQ(fs::file_size(directory.path() / "transcript"), LIMIT);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/posix/Descriptors.hpp"
 
+#include "platform/posix/EndingSignals.hpp"
 #include "platform/terminal/Reasons.hpp"
 
 #include <cerrno>
@@ -9,7 +10,9 @@
 
 namespace bosco {
 
-bool writeAll(int fd, std::string_view bytes) {
+namespace {
+
+bool writeEach(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const auto written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) {
@@ -21,6 +24,20 @@ bool writeAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+} // namespace
+
+bool writeAll(int fd, std::string_view bytes) {
+    // Past `ulimit -f` the write fails with the reason in words, as on a full
+    // disk, instead of the program being killed without a word. Without a
+    // limit, as nearly always, there is no such signal to turn away, and each
+    // flush is spared two changes of its action.
+    if (!ending::fileSizeLimited()) {
+        return writeEach(fd, bytes);
+    }
+    const ending::SizeLimitFailsWrites sizeLimit;
+    return writeEach(fd, bytes);
 }
 
 void writeOut(std::string_view bytes) {

@@ -5,7 +5,7 @@
 namespace bosco {
 
 // Writes every byte to the descriptor, going on after a signal; false when
-// the descriptor takes no more.
+// the descriptor takes no more, a file past the size limit included (EFBIG).
 bool writeAll(int fd, std::string_view bytes);
 
 // Writes every byte to standard output; where it takes no more (a full disk,

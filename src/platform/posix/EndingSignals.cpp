@@ -4,6 +4,7 @@
 #include <atomic>
 #include <iterator>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace bosco::ending {
@@ -120,6 +121,16 @@ SizeLimitFailsWrites::SizeLimitFailsWrites() {
 
 SizeLimitFailsWrites::~SizeLimitFailsWrites() {
     sigaction(SIGXFSZ, &previous_, nullptr);
+}
+
+bool fileSizeLimited() {
+    // The limit is the shell's `ulimit -f`, in force from the start: asked
+    // once, and not again at every flush of the game's output.
+    static const bool limited = [] {
+        struct rlimit limit {};
+        return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY;
+    }();
+    return limited;
 }
 
 void restoreTerminalWith(void (*restore)()) {

@@ -48,6 +48,10 @@ private:
     struct sigaction previous_;
 };
 
+// Whether the process has a file-size limit (`ulimit -f`), as it had when
+// first asked: without one, no write of its own can bring SIGXFSZ.
+bool fileSizeLimited();
+
 // How the handler gives the terminal its settings back; the function must be
 // safe in a signal handler itself. nullptr: no terminal to see to.
 void restoreTerminalWith(void (*restore)());

@@ -1,5 +1,6 @@
 #include "platform/terminal/CommandLine.hpp"
 
+#include "console/Utf8.hpp"
 #include "interpreter/TurnLoop.hpp"
 #include "platform/terminal/Reasons.hpp"
 #include "world/World.hpp"
@@ -61,30 +62,80 @@ std::optional<int> failureStatus(CommandLineHost& host, const std::string& failu
 
 } // namespace
 
+namespace {
+
+// The code point of the valid UTF-8 character that starts `text`, its
+// length in `bytes`; nothing for a byte that starts none (a stray byte, a
+// sequence cut short, an overlong form, a surrogate).
+std::optional<char32_t> decodeCharacter(std::string_view text, std::size_t& bytes) {
+    bytes = characterBytes(text);
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (bytes == 1) {
+        return lead < 0x80 ? std::optional<char32_t>(lead) : std::nullopt;
+    }
+    char32_t point = lead & (0x7F >> bytes);
+    for (std::size_t i = 1; i < bytes; ++i) {
+        point = point << 6 | (static_cast<unsigned char>(text[i]) & 0x3F);
+    }
+    constexpr char32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < SMALLEST[bytes] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
+        bytes = 1;
+        return std::nullopt;
+    }
+    return point;
+}
+
+// The characters a terminal obeys or that reorder what follows them: the C0
+// and C1 controls and DEL (ESC and CSI drive the terminal), and the
+// bidirectional embeddings, overrides, isolates and marks, which can make a
+// name read backwards or hide where it ends.
+bool controls(char32_t point) {
+    return point < 0x20 || (point >= 0x7F && point <= 0x9F) || point == 0x061C || point == 0x200E ||
+           point == 0x200F || (point >= 0x202A && point <= 0x202E) ||
+           (point >= 0x2066 && point <= 0x2069);
+}
+
+// How much of a value a diagnostic shows, in characters of its escaped form:
+// a folder's whole name (a name takes up to 255 bytes) and as much again of
+// the folders above it, while a line stays within seven lines of an
+// 80-column terminal whatever the environment holds.
+constexpr std::size_t MAX_SHOWN = 512;
+
+} // namespace
+
 std::string shown(std::string_view text) {
     static constexpr char DIGITS[] = "0123456789abcdef";
     std::string escaped;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        // C1 controls come as two bytes, C2 80 to C2 9F, and some terminals
-        // obey them as they obey ESC.
-        const bool c1 = byte == 0xC2 && i + 1 < text.size() &&
-                        (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;
-        if (byte == '\n') {
-            escaped += "\\n";
-        } else if (byte == '\t') {
-            escaped += "\\t";
-        } else if (byte < 0x20 || byte == 0x7F || c1) {
-            for (std::size_t end = i + (c1 ? 2 : 1); i < end; ++i) {
-                const auto escapedByte = static_cast<unsigned char>(text[i]);
-                escaped += "\\x";
-                escaped += DIGITS[escapedByte >> 4];
-                escaped += DIGITS[escapedByte & 0xF];
+    std::size_t characters = 0;
+    std::string piece;
+    for (std::size_t i = 0, bytes = 0; i < text.size(); i += bytes) {
+        const auto point = decodeCharacter(text.substr(i), bytes);
+        piece.clear();
+        std::size_t width = 1;
+        if (point == U'\n') {
+            piece = "\\n";
+            width = 2;
+        } else if (point == U'\t') {
+            piece = "\\t";
+            width = 2;
+        } else if (!point || controls(*point)) {
+            // Each byte as it is, so that the name can be told exactly.
+            for (std::size_t j = i; j < i + bytes; ++j) {
+                const auto byte = static_cast<unsigned char>(text[j]);
+                piece += "\\x";
+                piece += DIGITS[byte >> 4];
+                piece += DIGITS[byte & 0xF];
             }
-            --i;
+            width = piece.size();
         } else {
-            escaped += text[i];
+            piece = text.substr(i, bytes);
         }
+        if (characters + width > MAX_SHOWN) {
+            escaped += "…";
+            break;
+        }
+        escaped += piece;
+        characters += width;
     }
     return escaped;
 }

@@ -36,8 +36,10 @@ public:
 };
 
 // A text of the command line or of the environment as a diagnostic shows
-// it: its control characters escaped (\x1b, \n), so that it can neither
-// drive the terminal nor forge a line of its own.
+// it: its control characters (C0, DEL, C1, the bidirectional ones) and any
+// byte that is not UTF-8 escaped (\x1b, \n, \xe2\x80\xae), so that it can
+// neither drive the terminal, nor forge a line of its own, nor turn the rest
+// of the line around; and a value too long for one diagnostic cut with "…".
 std::string shown(std::string_view text);
 
 // The exit status of a command line used wrongly or of a folder that cannot
