@@ -410,6 +410,35 @@ TEST_F(TmuxFixture, WithTheSuspendSignalIgnoredTheSuspendKeyStopsNothing) {
     EXPECT_TRUE(waitFor([&] { return shows("Sei ad un bivio."); })) << screen();
 }
 
+// On a terminal that takes no escape sequences the game plays as through a
+// pipe while the terminal echoes what is typed: each typed line shows once,
+// and the screen reads as the pipe's transcript of the same keys does.
+TEST_F(TmuxFixture, OnADumbTerminalEachTypedLineShowsOnce) {
+    std::ofstream(directory_ / "dumb.sh") << "TERM=dumb exec '" BOSCO_BINARY "'\n";
+    start("sh " + (directory_ / "dumb.sh").string(), 80);
+    for (const char* key : {"- Premi <spazio> per continuare -", "Un rumore ti riscuote."}) {
+        ASSERT_TRUE(waitFor([&] { return shows(key); }, 10)) << screen();
+        keys("Space Enter");
+    }
+    ASSERT_TRUE(waitFor([&] { return endsWith({"Cosa devo fare ?"}); })) << screen();
+    type("guarda");
+    keys("Enter");
+    ASSERT_TRUE(waitFor([&] {
+        return shows("Cosa devo fare ? guarda") && endsWith({"Cosa devo fare ?"});
+    })) << screen();
+
+    std::vector<std::string> transcript;
+    for (auto line : linesOf(run("printf ' \\n \\nguarda\\n' | '" BOSCO_BINARY "'"))) {
+        line.erase(line.find_last_not_of(' ') + 1);
+        transcript.push_back(line);
+    }
+    transcript = withoutBlankEnd(transcript);
+    const auto shown = rows();
+    ASSERT_LE(shown.size(), transcript.size()) << screen();
+    EXPECT_EQ(shown, std::vector<std::string>(transcript.end() - static_cast<long>(shown.size()),
+                                              transcript.end()));
+}
+
 // ---- A signal at the prompt ------------------------------------------------
 
 struct PromptSignal {

@@ -98,7 +98,10 @@ void Console::printNumber(long value) {
 }
 
 void Console::newLine() {
-    emit("\n");
+    if (!lineEnded_ || column_ > 0) {
+        emit("\n");
+    }
+    lineEnded_ = false;
     column_ = 0;
 }
 

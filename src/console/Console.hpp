@@ -80,6 +80,10 @@ protected:
     std::string output_;
     // What the read under way is for.
     Awaited awaited_ = Awaited::LINE;
+    // Set by a read where the screen has ended the line itself, as a
+    // terminal's echo of the Enter key does, leaving the column at 0: a line
+    // end asked for before anything else is written is there already.
+    bool lineEnded_ = false;
 
 private:
     // Ends the line, hands the output over and ends the program.

@@ -2,6 +2,11 @@
 
 namespace bosco {
 
+void LineConsole::lineShown() {
+    column_ = 0;
+    lineEnded_ = true;
+}
+
 std::optional<std::string> LineConsole::readEntry() {
     auto line = nextLine();
     if (!line) {
@@ -10,7 +15,11 @@ std::optional<std::string> LineConsole::readEntry() {
     if (line->size() > MAX_ENTRY) {
         line->resize(prefixBytes(*line, MAX_ENTRY));
     }
-    writeWrapped(*line);
+    if (typingShown()) {
+        lineShown();
+    } else {
+        writeWrapped(*line);
+    }
     return line;
 }
 
@@ -18,6 +27,9 @@ std::optional<std::string> LineConsole::readKeyPress() {
     auto line = nextLine();
     if (!line) {
         return std::nullopt;
+    }
+    if (typingShown()) {
+        lineShown();
     }
     if (line->empty()) {
         return std::string(ENTER_KEY);

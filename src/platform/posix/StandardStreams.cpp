@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include <termios.h>
 #include <unistd.h>
 
 namespace bosco {
@@ -22,6 +23,13 @@ public:
         }
     }
     void write(std::string_view bytes) override { writeOut(bytes); }
+    // A terminal that takes no escape sequences (TERM=dumb) gets this
+    // console, and in its usual settings it echoes each line itself.
+    bool showsTyping() const override {
+        struct termios settings {};
+        return isatty(STDOUT_FILENO) && tcgetattr(STDIN_FILENO, &settings) == 0 &&
+               (settings.c_lflag & ECHO) != 0;
+    }
 };
 
 } // namespace

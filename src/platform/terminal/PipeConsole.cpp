@@ -20,7 +20,8 @@ constexpr std::size_t MAX_LINE_BYTES = 64 * 1024;
 
 } // namespace
 
-PipeConsole::PipeConsole(std::unique_ptr<PipeChannel> channel) : channel_(std::move(channel)) {}
+PipeConsole::PipeConsole(std::unique_ptr<PipeChannel> channel)
+    : channel_(std::move(channel)), typingShown_(channel_->showsTyping()) {}
 
 PipeConsole::~PipeConsole() {
     try {

@@ -14,6 +14,9 @@ public:
     // Up to `size` bytes into `buffer`; 0 once the input has ended.
     virtual std::size_t read(char* buffer, std::size_t size) = 0;
     virtual void write(std::string_view bytes) = 0;
+    // True where the input is a terminal that echoes what is typed onto the
+    // screen the output goes to.
+    virtual bool showsTyping() const { return false; }
 };
 
 // stdin or stdout is not a terminal: lines in, plain text out, real pauses,
@@ -33,10 +36,12 @@ public:
 protected:
     void flush() override;
     std::optional<std::string> nextLine() override;
+    bool typingShown() const override { return typingShown_; }
     void wait(int shortPauses) override;
 
 private:
     std::unique_ptr<PipeChannel> channel_;
+    bool typingShown_;
     char input_[4096];
     std::size_t next_ = 0;
     std::size_t filled_ = 0;
