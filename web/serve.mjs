@@ -5,8 +5,10 @@
 // page's answer names the game's code, so the browser fetches it beside the
 // page's scripts rather than after them. Every answer forbids framing and
 // sniffing and sends no referrer; a request for another host name (a
-// rebinding DNS name pointing here) is refused, and an idle connection is
-// closed.
+// rebinding DNS name pointing here) is refused, and so is one that names its
+// host twice over (two Host headers, or a request line naming another host
+// than its own); an idle connection, or one whose headers are slow to come,
+// is closed.
 //
 //   node serve.mjs SITE_DIR      (HOST and PORT from the environment)
 import { readFile, stat } from 'node:fs/promises';
@@ -38,7 +40,7 @@ const SECURITY = {
 };
 const PRELOAD = '<bosco.wasm>; rel=preload; as=fetch; type="application/wasm"; crossorigin';
 // How long a connection may stay without a request, or a request unfinished.
-const IDLE_MS = 10000;
+export const IDLE_MS = 10000;
 
 export function brotli(bytes) {
   return brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length } });
@@ -77,7 +79,8 @@ function fileFor(root, url) {
 
 // The names this server answers to, with their port: its own address, the
 // loopback names, and when it listens on every interface, the machine's own
-// addresses and name.
+// addresses and name. On port 80 a browser leaves the port out, as the
+// scheme's own.
 function hostNames(host, port) {
   const names = new Set(['localhost', '127.0.0.1', '[::1]', host.includes(':') ? `[${host}]` : host]);
   if (host === '0.0.0.0' || host === '::') {
@@ -87,7 +90,35 @@ function hostNames(host, port) {
       names.add(address.family === 'IPv6' ? `[${address.address}]` : address.address);
     }
   }
-  return new Set([...names].map((name) => `${name}:${port}`));
+  const withPort = [...names].map((name) => `${name}:${port}`);
+  return new Set(port === 80 ? [...withPort, ...names] : withPort);
+}
+
+// The hosts a request names in its Host headers, lowercased: a sound one
+// names exactly one.
+function hostHeaders(request) {
+  const hosts = [];
+  for (let i = 0; i < request.rawHeaders.length; i += 2) {
+    if (request.rawHeaders[i].toLowerCase() === 'host') {
+      hosts.push(request.rawHeaders[i + 1].toLowerCase());
+    }
+  }
+  return hosts;
+}
+
+// Whether the request line names a path, or a whole http URL of one of
+// these names (as a proxy would send it): no other host is ever asked for.
+function targetIsOurs(url, names) {
+  if (url.startsWith('/')) {
+    return true;
+  }
+  try {
+    // The URL's host leaves the scheme's default port out, as the names do.
+    const target = new URL(url);
+    return target.protocol === 'http:' && names.has(target.host);
+  } catch {
+    return false;
+  }
 }
 
 function handler(root, names) {
@@ -95,7 +126,12 @@ function handler(root, names) {
     for (const [name, value] of Object.entries(SECURITY)) {
       response.setHeader(name, value);
     }
-    if (!names().has((request.headers.host || '').toLowerCase())) {
+    const hosts = hostHeaders(request);
+    if (hosts.length !== 1 || !targetIsOurs(request.url, names())) {
+      response.writeHead(400, { 'Content-Type': 'text/plain; charset=utf-8' }).end('Bad request\n');
+      return;
+    }
+    if (!names().has(hosts[0])) {
       response.writeHead(421, { 'Content-Type': 'text/plain; charset=utf-8' }).end('Unknown host name\n');
       return;
     }
@@ -136,10 +172,18 @@ function handler(root, names) {
 
 // Serves `root` on host:port (port 0: any free one); resolves to the server
 // and the site's address once it listens, rejects with the listen error.
+// Unfinished headers are looked for every tenth of `idle`, and found out by
+// then: a request whose headers trickle in is closed within `idle`, however
+// often a byte of them comes.
 export function serve({ root, host = DEFAULT_HOST, port = DEFAULT_PORT, idle = IDLE_MS }) {
   let names = new Set();
-  const server = createServer({ requestTimeout: idle, headersTimeout: idle, keepAliveTimeout: Math.min(idle, 5000) },
-    handler(path.resolve(root), () => names));
+  const checking = Math.max(1, Math.floor(idle / 10));
+  const server = createServer({
+    requestTimeout: idle - checking,
+    headersTimeout: idle - checking,
+    connectionsCheckingInterval: checking,
+    keepAliveTimeout: Math.min(idle, 5000),
+  }, handler(path.resolve(root), () => names));
   server.setTimeout(idle, (socket) => socket.destroy());
   server.once('listening', () => { names = hostNames(host, server.address().port); });
   return new Promise((resolve, reject) => {
