@@ -1,4 +1,5 @@
 #include "model/SavedGame.hpp"
+#include "platform/posix/EndingSignals.hpp"
 #include "platform/posix/FileSync.hpp"
 #include "platform/posix/TerminalConsole.hpp"
 #include "support/ScriptedConsole.hpp"
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,6 +25,61 @@
 
 namespace bosco {
 namespace {
+
+// Whether `signal`, left at its default, ends a process: one of its own is
+// sent it. One that stops it (or, in an orphaned process group, is dropped)
+// or that it ignores does not.
+bool endsAProcessByDefault(int signal) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        sigemptyset(&standard.sa_mask);
+        ::sigaction(signal, &standard, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::raise(signal);
+        ::_exit(0);
+    }
+    if (child < 0) {
+        ADD_FAILURE() << "no process to send the signal to: " << std::strerror(errno);
+        return false;
+    }
+    int status = 0;
+    ::waitpid(child, &status, WUNTRACED);
+    if (WIFSTOPPED(status)) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return false;
+    }
+    return WIFSIGNALED(status) && WTERMSIG(status) == signal;
+}
+
+// The signals the program undoes its work for are those that would end it:
+// one whose default is to be ignored, as the window's change and the status
+// key's SIGINFO are, or to stop the process, never ends the game. The C
+// library's own, between the classic ones and SIGRTMIN, are left out, as are
+// the two no one can catch.
+TEST(EndingSignals, AreThoseThatEndAProcessByDefault) {
+    std::vector<int> signals;
+    for (int signal = 1; signal < 32; ++signal) {
+        if (signal != SIGKILL && signal != SIGSTOP) {
+            signals.push_back(signal);
+        }
+    }
+#ifdef SIGRTMIN
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        signals.push_back(signal);
+    }
+#endif
+    for (const int signal : signals) {
+        EXPECT_EQ(ending::isEnding(signal), endsAProcessByDefault(signal))
+            << "signal " << signal << " (" << strsignal(signal) << ")";
+    }
+}
 
 // A signal sent while a save stands in its fsync, in a game of its own: a
 // signal that ends the program must end it with that very signal, with the

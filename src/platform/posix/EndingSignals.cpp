@@ -13,16 +13,22 @@ namespace {
 
 // The signals whose default action is anything but the end of the process:
 // to be ignored, to stop it or to let it go on; and the two no one can catch.
-constexpr int NOT_ENDING[] = {SIGCHLD, SIGURG,  SIGWINCH, SIGCONT, SIGTSTP,
-                              SIGTTIN, SIGTTOU, SIGSTOP,  SIGKILL};
+// Where there is a status key (Ctrl-T), its SIGINFO is ignored by default
+// too; where the name stands for the power failure's signal instead, that
+// one ends the process.
+constexpr int NOT_ENDING[] = {SIGCHLD, SIGURG, SIGWINCH, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU,
+#if defined(SIGINFO) && (!defined(SIGPWR) || SIGINFO != SIGPWR)
+                              SIGINFO,
+#endif
+                              SIGSTOP, SIGKILL};
 
-// Every other signal ends the process by default: those sent from outside,
-// the timers' and the limits', those of a crash, and the real-time ones. The
-// few just below SIGRTMIN belong to the C library itself, which turns away
-// any attempt to catch or block them.
+} // namespace
+
 bool isEnding(int signal) {
     return std::find(std::begin(NOT_ENDING), std::end(NOT_ENDING), signal) == std::end(NOT_ENDING);
 }
+
+namespace {
 
 int watches = 0;
 struct sigaction previous[NSIG];

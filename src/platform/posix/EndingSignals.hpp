@@ -61,6 +61,13 @@ void restoreTerminalWith(void (*restore)());
 // nullptr.
 void removeOnEnd(int directory, const char* name);
 
+// Whether a watch takes `signal`: one whose default action ends the process
+// and that can be caught. Those sent from outside, the timers' and the
+// limits', those of a crash and the real-time ones all end it; the few just
+// below SIGRTMIN belong to the C library itself, which turns away any
+// attempt to catch or block them.
+bool isEnding(int signal);
+
 // Installs `action` for `signal` unless the signal is ignored now, keeping
 // what was there in `previous`; false when it was left ignored.
 bool catchUnlessIgnored(int signal, const struct sigaction& action, struct sigaction& previous);
