@@ -131,7 +131,7 @@ public:
 // The terminal console when stdin and stdout are both terminals that take
 // escape sequences, the pipe console otherwise: a terminal whose TERM is
 // unset or "dumb" (an editor's shell, a serial line) gets the plain lines of
-// a pipe.
+// a pipe, with the terminal's own echo of what is typed.
 bool takesEscapes() {
     const char* term = std::getenv("TERM");
     return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;

@@ -60,10 +60,6 @@ std::optional<int> failureStatus(CommandLineHost& host, const std::string& failu
     return USAGE_ERROR;
 }
 
-} // namespace
-
-namespace {
-
 // The code point of the valid UTF-8 character that starts `text`, its
 // length in `bytes`; nothing for a byte that starts none (a stray byte, a
 // sequence cut short, an overlong form, a surrogate).
