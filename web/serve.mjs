@@ -170,6 +170,21 @@ function handler(root, names) {
   };
 }
 
+// What node would answer a request it cannot take, but for a connection on
+// which no request has begun (a browser's spare one, opened ahead of need):
+// that one is closed without a word, as on any idle connection.
+const CLIENT_ERRORS = {
+  ERR_HTTP_REQUEST_TIMEOUT: '408 Request Timeout',
+  HPE_HEADER_OVERFLOW: '431 Request Header Fields Too Large',
+};
+
+function answerClientError(error, socket) {
+  if (socket.bytesRead > 0 && socket.writable && socket.bytesWritten === 0) {
+    socket.write(`HTTP/1.1 ${CLIENT_ERRORS[error.code] || '400 Bad Request'}\r\nConnection: close\r\n\r\n`);
+  }
+  socket.destroy();
+}
+
 // Serves `root` on host:port (port 0: any free one); resolves to the server
 // and the site's address once it listens, rejects with the listen error.
 // Unfinished headers are looked for every tenth of `idle`, and found out by
@@ -185,6 +200,7 @@ export function serve({ root, host = DEFAULT_HOST, port = DEFAULT_PORT, idle = I
     keepAliveTimeout: Math.min(idle, 5000),
   }, handler(path.resolve(root), () => names));
   server.setTimeout(idle, (socket) => socket.destroy());
+  server.on('clientError', answerClientError);
   server.once('listening', () => { names = hostNames(host, server.address().port); });
   return new Promise((resolve, reject) => {
     server.once('error', reject);

@@ -89,22 +89,34 @@ describe('the site\'s server', () => {
 
   // A byte of a header every 50 ms would keep any timer of idleness from
   // ever running out; the request is closed all the same, long before the
-  // trickle would end.
-  test('closes a connection whose headers trickle in', () =>
+  // trickle would end, and told why. A connection that never began a request
+  // (a browser's spare one) is closed without a word.
+  test('closes a connection whose headers trickle in, and an idle one', () =>
     withServer({ idle: 300 }, async (port) => {
-      const socket = net.connect(port, '127.0.0.1');
-      await new Promise((resolve) => socket.once('connect', resolve));
-      const closed = new Promise((resolve) => socket.once('close', () => resolve(true)));
-      socket.on('error', () => {});
-      socket.write(`GET / HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\nX-Slow: `);
-      const pause = () => new Promise((resolve) => setTimeout(() => resolve(false), 50));
-      let trickled = 0;
-      while (trickled < 100 && !(await Promise.race([closed, pause()]))) {
-        socket.write('a');
-        trickled++;
+      const cases = [
+        ['headers that trickle in', `GET / HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\nX-Slow: `, 'HTTP/1.1 408 Request Timeout'],
+        ['an idle connection', '', ''],
+      ];
+      for (const [name, start, answer] of cases) {
+        const socket = net.connect(port, '127.0.0.1');
+        await new Promise((resolve) => socket.once('connect', resolve));
+        let received = '';
+        socket.on('data', (bytes) => { received += bytes; });
+        socket.on('error', () => {});
+        const closed = new Promise((resolve) => socket.once('close', () => resolve(true)));
+        const pause = () => new Promise((resolve) => setTimeout(() => resolve(false), 50));
+        socket.write(start);
+        let trickled = 0;
+        while (trickled < 100 && !(await Promise.race([closed, pause()]))) {
+          if (start) {
+            socket.write('a');
+          }
+          trickled++;
+        }
+        socket.destroy();
+        assert.ok(trickled < 100, `${name}: still open after 100 pauses`);
+        assert.equal(received.split('\r\n')[0], answer, name);
       }
-      socket.destroy();
-      assert.ok(trickled < 100, 'the server still waited for the headers after 100 bytes');
     }));
 
   test('waits at most 10 s for a request\'s headers unless told otherwise', () =>
