@@ -1,7 +1,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all play test sanitize clean package check-package install icon footprint check-saves \
+.PHONY: all play test sanitize clean package check-package install check-install dist icon footprint check-saves \
 	bench fuzz web serve test-web measure-web windows windows-zip test-windows measure-windows \
 	test-web-chromium test-web-firefox test-web-webkit
 
@@ -20,26 +20,42 @@ test: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# The Debian package, from the Release build: build/bosco_VERSION-REL_ARCH.deb.
-# Its times are those of the last commit, so one commit always gives the same
-# bytes; outside a git tree, the date of the newest entry in the changelog.
-# CPack makes the package's folders with the umask it finds, so it is given
-# the usual one: a packager's 077 would otherwise ship folders only root reads.
-package: export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || \
-    date -d "$$(sed -n 's/^ -- .*>  //p;T;q' packaging/changelog)" +%s)
-package: $(BUILD_DIR)/CMakeCache.txt
-	cmake --build $(BUILD_DIR) --target bosco bosco_docs -j $(JOBS)
-	cd $(BUILD_DIR) && umask 022 && cpack -G DEB
+# The Debian package, by debian/rules from a copy of the tree (dpkg-buildpackage
+# writes beside its source): build/debian/bosco_VERSION_ARCH.deb and its
+# -dbgsym package. Its times are those of the newest changelog entry, so one
+# source always gives the same bytes.
+package:
+	BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) packaging/build-package $(BUILD_DIR)/debian -b
 
 # What the install and the package hold, and that the package is the same
-# from a clean tree: lintian, AppStream, the manual page, the hardening.
+# from another folder: lintian, the autopkgtest, AppStream, the manual pages,
+# the hardening, the install in both layouts, the release tarball.
 check-package: $(BUILD_DIR)/CMakeCache.txt
 	BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) packaging/check-package
 
+# An install as a distribution makes one: make install DESTDIR=stage PREFIX=/usr.
+# The prefix is the one given here, and so is the desktop entry's path to the
+# game; the game's folder is configured (BOSCO_INSTALL_BINDIR, bin by default).
 PREFIX ?= /usr/local
 install: $(BUILD_DIR)/CMakeCache.txt
-	cmake --build $(BUILD_DIR) --target bosco bosco_docs -j $(JOBS)
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	cmake --build $(BUILD_DIR) --target bosco -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+# Both layouts installed into a temporary DESTDIR and their files checked.
+check-install: $(BUILD_DIR)/CMakeCache.txt
+	BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) packaging/check-install
+
+# The release tarball of the last commit, build/bosco-VERSION.tar.xz: git
+# archive gives every file the commit's time, root as owner and the tree's
+# order, and xz on one thread the same bytes for the same commit.
+VERSION = $(shell sed -n '/^project/s/.* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+dist:
+	@$(call need,git,git)
+	@$(call need,xz,xz-utils)
+	mkdir -p $(BUILD_DIR)
+	git archive --format=tar --prefix=bosco-$(VERSION)/ HEAD | xz -9 -T1 >$(BUILD_DIR)/bosco-$(VERSION).tar.xz.new
+	mv $(BUILD_DIR)/bosco-$(VERSION).tar.xz.new $(BUILD_DIR)/bosco-$(VERSION).tar.xz
+	@echo "$(BUILD_DIR)/bosco-$(VERSION).tar.xz"
 
 # The 256-pixel icon, made from the drawing and kept beside it in the tree:
 # run after changing packaging/bosco.svg.
