@@ -1,7 +1,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all play test sanitize clean package check-package install check-install dist icon footprint check-saves \
+.PHONY: all play test test-libcxx sanitize clean package check-package install check-install dist icon footprint check-saves \
 	bench fuzz web serve test-web measure-web windows windows-zip test-windows measure-windows \
 	test-web-chromium test-web-firefox test-web-webkit
 
@@ -88,6 +88,22 @@ SAVES_SECONDS ?= 20
 check-saves: $(BUILD_DIR)/bosco
 	scripts/concurrent-saves $(BUILD_DIR)/bosco $(SAVES_SECONDS) 4
 
+# The suite and every recorded playthrough once more, built by clang with
+# LLVM's C++ library (libc++) in a build of its own, GoogleTest with it; each
+# playthrough must print, save and end exactly as with the g++ build.
+LIBCXX_DIR := build-libcxx
+test-libcxx: $(BUILD_DIR)/bosco
+	@$(call need,clang++,clang)
+	@echo '#include <version>' | clang++ -stdlib=libc++ -x c++ -fsyntax-only - 2>/dev/null || \
+	    { echo "make $@ needs libc++, from the packages libc++-dev and libc++abi-dev" >&2; exit 1; }
+	@$(call need_file,/usr/src/googletest/CMakeLists.txt,googletest)
+	[ -f $(LIBCXX_DIR)/CMakeCache.txt ] || cmake -S . -B $(LIBCXX_DIR) -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
+	    -DBOSCO_GTEST_FROM_SOURCE=ON
+	cmake --build $(LIBCXX_DIR) -j $(JOBS)
+	ctest --test-dir $(LIBCXX_DIR) --output-on-failure -j $(JOBS)
+	scripts/compare-playthroughs $(BUILD_DIR)/bosco $(LIBCXX_DIR)/bosco $(PLAYTHROUGHS)
+
 # Not part of `make test`: its own Release build, tests left out.
 bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBOSCO_BENCH=ON -DBOSCO_TESTS=OFF
@@ -107,7 +123,7 @@ fuzz:
 	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD_DIR) build-web build-bench $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR)
+	rm -rf $(BUILD_DIR) build-web build-bench $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) $(LIBCXX_DIR)
 
 # The browser edition, built with Debian's emscripten, whose tools need the
 # Node.js modules Debian ships whichever node is first on the PATH. A tool
