@@ -1,7 +1,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all play test test-libcxx sanitize clean package check-package install check-install dist icon footprint check-saves \
+.PHONY: all play test test-libcxx sanitize clean package check-package sbuild install check-install dist icon footprint check-saves \
 	bench fuzz web serve test-web measure-web windows windows-zip test-windows measure-windows \
 	test-web-chromium test-web-firefox test-web-webkit
 
@@ -32,6 +32,13 @@ package:
 # the hardening, the install in both layouts, the release tarball.
 check-package: $(BUILD_DIR)/CMakeCache.txt
 	BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) packaging/check-package
+
+# The package built as a buildd builds it, by sbuild in a clean chroot made
+# by mmdebstrap (unshare mode), in build-sbuild/; not part of CI, which has
+# not the time for a chroot of its own.
+SBUILD_DIR := build-sbuild
+sbuild:
+	JOBS=$(JOBS) packaging/sbuild-package $(SBUILD_DIR) $(RELEASE)
 
 # An install as a distribution makes one: make install DESTDIR=stage PREFIX=/usr.
 # The prefix is the one given here, and so is the desktop entry's path to the
@@ -123,7 +130,7 @@ fuzz:
 	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD_DIR) build-web build-bench $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) $(LIBCXX_DIR)
+	rm -rf $(BUILD_DIR) build-web build-bench $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) $(LIBCXX_DIR) $(SBUILD_DIR)
 
 # The browser edition, built with Debian's emscripten, whose tools need the
 # Node.js modules Debian ships whichever node is first on the PATH. A tool
