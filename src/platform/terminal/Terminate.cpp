@@ -26,7 +26,7 @@ void sayWhatWasThrownAndAbort() noexcept {
 } // namespace bosco
 
 // g++'s runtime starts with its verbose handler, which names the type thrown
-// through the demangler: 49 KB of the static link on Linux, 58 KB on
+// through the demangler: 49 KB of the static link on Linux, 55 KB on
 // Windows, for a game that catches everything it throws. Defined here, in an
 // object linked straight into the program, the handler of that name is this
 // one, and the runtime's own, with the demangler, stays out of the link; a
