@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <exception>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <version>
@@ -42,6 +43,10 @@ void useTheGamesHandler() {
 #ifndef __GLIBCXX__
     std::set_terminate(sayWhatWasThrownAndAbort);
 #endif
+}
+
+void PrintTo(const EscapeCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
 class Escape : public testing::TestWithParam<EscapeCase> {};
