@@ -1,7 +1,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all play test sanitize clean package check-package install icon footprint check-saves \
+.PHONY: all play test test-libcxx sanitize clean package check-package sbuild install check-install dist icon footprint check-saves \
 	bench fuzz web serve test-web measure-web windows windows-zip test-windows measure-windows \
 	test-web-chromium test-web-firefox test-web-webkit
 
@@ -20,26 +20,49 @@ test: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# The Debian package, from the Release build: build/bosco_VERSION-REL_ARCH.deb.
-# Its times are those of the last commit, so one commit always gives the same
-# bytes; outside a git tree, the date of the newest entry in the changelog.
-# CPack makes the package's folders with the umask it finds, so it is given
-# the usual one: a packager's 077 would otherwise ship folders only root reads.
-package: export SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || \
-    date -d "$$(sed -n 's/^ -- .*>  //p;T;q' packaging/changelog)" +%s)
-package: $(BUILD_DIR)/CMakeCache.txt
-	cmake --build $(BUILD_DIR) --target bosco bosco_docs -j $(JOBS)
-	cd $(BUILD_DIR) && umask 022 && cpack -G DEB
+# The Debian package, by debian/rules from a copy of the tree (dpkg-buildpackage
+# writes beside its source): build/debian/bosco_VERSION_ARCH.deb and its
+# -dbgsym package. Its times are those of the newest changelog entry, so one
+# source always gives the same bytes.
+package:
+	BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) packaging/build-package $(BUILD_DIR)/debian -b
 
 # What the install and the package hold, and that the package is the same
-# from a clean tree: lintian, AppStream, the manual page, the hardening.
+# from another folder: lintian, the autopkgtest, AppStream, the manual pages,
+# the hardening, the install in both layouts, the release tarball.
 check-package: $(BUILD_DIR)/CMakeCache.txt
 	BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) packaging/check-package
 
+# The package built as a buildd builds it, by sbuild in a clean chroot made
+# by mmdebstrap (unshare mode), in build-sbuild/; not part of CI, which has
+# not the time for a chroot of its own.
+SBUILD_DIR := build-sbuild
+sbuild:
+	JOBS=$(JOBS) packaging/sbuild-package $(SBUILD_DIR) $(RELEASE)
+
+# An install as a distribution makes one: make install DESTDIR=stage PREFIX=/usr.
+# The prefix is the one given here, and so is the desktop entry's path to the
+# game; the game's folder is configured (BOSCO_INSTALL_BINDIR, bin by default).
 PREFIX ?= /usr/local
 install: $(BUILD_DIR)/CMakeCache.txt
-	cmake --build $(BUILD_DIR) --target bosco bosco_docs -j $(JOBS)
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	cmake --build $(BUILD_DIR) --target bosco -j $(JOBS)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+# Both layouts installed into a temporary DESTDIR and their files checked.
+check-install: $(BUILD_DIR)/CMakeCache.txt
+	BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) packaging/check-install
+
+# The release tarball of the last commit, build/bosco-VERSION.tar.xz: git
+# archive gives every file the commit's time, root as owner and the tree's
+# order, and xz on one thread the same bytes for the same commit.
+VERSION = $(shell sed -n '/^project/s/.* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+dist:
+	@$(call need,git,git)
+	@$(call need,xz,xz-utils)
+	mkdir -p $(BUILD_DIR)
+	git archive --format=tar --prefix=bosco-$(VERSION)/ HEAD | xz -9 -T1 >$(BUILD_DIR)/bosco-$(VERSION).tar.xz.new
+	mv $(BUILD_DIR)/bosco-$(VERSION).tar.xz.new $(BUILD_DIR)/bosco-$(VERSION).tar.xz
+	@echo "$(BUILD_DIR)/bosco-$(VERSION).tar.xz"
 
 # The 256-pixel icon, made from the drawing and kept beside it in the tree:
 # run after changing packaging/bosco.svg.
@@ -72,6 +95,22 @@ SAVES_SECONDS ?= 20
 check-saves: $(BUILD_DIR)/bosco
 	scripts/concurrent-saves $(BUILD_DIR)/bosco $(SAVES_SECONDS) 4
 
+# The suite and every recorded playthrough once more, built by clang with
+# LLVM's C++ library (libc++) in a build of its own, GoogleTest with it; each
+# playthrough must print, save and end exactly as with the g++ build.
+LIBCXX_DIR := build-libcxx
+test-libcxx: $(BUILD_DIR)/bosco
+	@$(call need,clang++,clang)
+	@echo '#include <version>' | clang++ -stdlib=libc++ -x c++ -fsyntax-only - 2>/dev/null || \
+	    { echo "make $@ needs libc++, from the packages libc++-dev and libc++abi-dev" >&2; exit 1; }
+	@$(call need_file,/usr/src/googletest/CMakeLists.txt,googletest)
+	[ -f $(LIBCXX_DIR)/CMakeCache.txt ] || cmake -S . -B $(LIBCXX_DIR) -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
+	    -DBOSCO_GTEST_FROM_SOURCE=ON
+	cmake --build $(LIBCXX_DIR) -j $(JOBS)
+	ctest --test-dir $(LIBCXX_DIR) --output-on-failure -j $(JOBS)
+	scripts/compare-playthroughs $(BUILD_DIR)/bosco $(LIBCXX_DIR)/bosco $(PLAYTHROUGHS)
+
 # Not part of `make test`: its own Release build, tests left out.
 bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBOSCO_BENCH=ON -DBOSCO_TESTS=OFF
@@ -91,7 +130,7 @@ fuzz:
 	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD_DIR) build-web build-bench $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR)
+	rm -rf $(BUILD_DIR) build-web build-bench $(SANITIZE_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) $(LIBCXX_DIR) $(SBUILD_DIR)
 
 # The browser edition, built with Debian's emscripten, whose tools need the
 # Node.js modules Debian ships whichever node is first on the PATH. A tool

@@ -26,4 +26,14 @@ endif()
 # -fPIE rather than CMake's POSITION_INDEPENDENT_CODE, which builds static
 # libraries as -fPIC, the code for shared libraries: the engine library is only
 # ever linked into executables.
-add_link_options(-pie -Wl,-z,relro -Wl,-z,now)
+add_link_options(-pie)
+# Read-only relocations and binding at start, where the linker knows them:
+# an ELF linker does, Apple's has neither.
+check_linker_flag(CXX -Wl,-z,relro BOSCO_LINKER_TAKES_RELRO)
+if(BOSCO_LINKER_TAKES_RELRO)
+  add_link_options(-Wl,-z,relro)
+endif()
+check_linker_flag(CXX -Wl,-z,now BOSCO_LINKER_TAKES_BIND_NOW)
+if(BOSCO_LINKER_TAKES_BIND_NOW)
+  add_link_options(-Wl,-z,now)
+endif()

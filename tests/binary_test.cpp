@@ -620,9 +620,10 @@ mode_t modeOf(const fs::path& path) {
     return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-// The command of the desktop entry, with the game's path for its name.
+// The command of the desktop entry, whose first word the install fills in
+// with the game's name or path.
 std::vector<std::string> desktopCommand() {
-    std::ifstream entry(BOSCO_SOURCE_DIR "/packaging/bosco.desktop");
+    std::ifstream entry(BOSCO_SOURCE_DIR "/packaging/bosco.desktop.in");
     for (std::string line; std::getline(entry, line);) {
         if (line.starts_with("Exec=")) {
             std::vector<std::string> words;
@@ -639,7 +640,7 @@ std::vector<std::string> desktopCommand() {
 TEST(DesktopEntry, SavesInThePlayersDataDirectoryWhereverItStarts) {
     const auto command = desktopCommand();
     ASSERT_FALSE(command.empty()) << "no Exec line in the desktop entry";
-    ASSERT_EQ(command.front(), "bosco");
+    ASSERT_EQ(command.front(), "@BOSCO_COMMAND@");
     const bosco::PrivateDirectory home("fresh-home");
     const bool rootHadASave = fs::exists("/VARNO.SIT");
     RunningGame game({{command.begin() + 1, command.end()},
@@ -710,6 +711,10 @@ TEST_P(DataDirectory, IsTheAbsoluteXdgDataHomeOrTheOneInHome) {
     EXPECT_EQ(modeOf(directory.path() / "kept/bosco"), 0755u);
 }
 
+// A name kept apart rather than made in place: g++ 12 at -O2 warns wrongly
+// (-Wrestrict) on a text put in front of a temporary string.
+const std::string OVERLONG_NAME(300, 'x');
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataDirectory,
     testing::Values(DataCase{"InHome", std::nullopt, true, 0, "home/.local/share/bosco"},
@@ -742,9 +747,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  return std::string();
                              }},
                     // Found too long before any folder of it is made.
-                    DataCase{"AnOverlongXdgDataHome", "/" + std::string(300, 'x'), true, 2, "",
-                             "bosco: non posso usare la cartella dei dati @/" +
-                                 std::string(300, 'x') + "/bosco: nome troppo lungo\n"}),
+                    DataCase{"AnOverlongXdgDataHome", "/" + OVERLONG_NAME, true, 2, "",
+                             "bosco: non posso usare la cartella dei dati @/" + OVERLONG_NAME +
+                                 "/bosco: nome troppo lungo\n"}),
     [](const auto& info) { return info.param.name; });
 
 // A value of the environment as long as a stray file pasted into it gives a
