@@ -2,7 +2,8 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all play test sanitize clean package check-package install icon footprint check-saves \
-	bench fuzz web serve test-web measure-web windows windows-zip test-windows measure-windows \
+	bench fuzz web serve test-web measure-web windows windows-zip check-windows-zip test-windows \
+	measure-windows \
 	test-web-chromium test-web-firefox test-web-webkit
 
 all: $(BUILD_DIR)/bosco
@@ -160,6 +161,15 @@ windows:
 windows-zip: windows
 	@$(call need,zip,zip)
 	scripts/windows-zip $(WINDOWS_DIR)
+
+# The zip made a second time, in a build of its own, with another umask and
+# another environment: the same bytes.
+check-windows-zip: windows-zip
+	rm -rf $(WINDOWS_DIR)-again
+	umask 077 && SOURCE_DATE_EPOCH=1 TZ=Pacific/Kiritimati LC_ALL=C \
+	    $(MAKE) windows-zip WINDOWS_DIR=$(WINDOWS_DIR)-again
+	cmp $(WINDOWS_DIR)/bosco-*-windows.zip $(WINDOWS_DIR)-again/bosco-*-windows.zip
+	rm -rf $(WINDOWS_DIR)-again
 
 test-windows: windows $(BUILD_DIR)/bosco
 	@$(call need_file,/usr/src/googletest/CMakeLists.txt,googletest)

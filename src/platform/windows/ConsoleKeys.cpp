@@ -1,5 +1,6 @@
 #include "platform/windows/ConsoleKeys.hpp"
 
+#include "platform/windows/FineTimer.hpp"
 #include "platform/windows/WideText.hpp"
 
 #include <algorithm>
@@ -136,6 +137,7 @@ bool ConsoleKeys::awaitKeyOrResize() {
 }
 
 bool ConsoleKeys::discardUntil(Clock::time_point deadline) {
+    const FineTimer timer;
     const auto interrupted = [&] {
         const bool ctrlC =
             std::find(pending_.begin(), pending_.end(), keys::CTRL_C) != pending_.end();

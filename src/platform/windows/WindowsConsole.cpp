@@ -2,8 +2,10 @@
 
 #include "platform/windows/Ending.hpp"
 #include "platform/windows/StandardStreams.hpp"
+#include "platform/windows/WindowsHost.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace bosco {
@@ -16,10 +18,19 @@ HANDLE consoleInput = nullptr;
 HANDLE consoleOutput = nullptr;
 DWORD savedInputMode = 0;
 DWORD savedOutputMode = 0;
+// The title of the window of the prompt the game was started from, given
+// back as the modes are; empty in a window of the game's own, which keeps
+// the game's name until it closes.
+wchar_t savedTitle[1024];
+
+constexpr wchar_t TITLE[] = L"Fuga dal bosco";
 
 void restoreModes() {
     SetConsoleMode(consoleInput, savedInputMode);
     SetConsoleMode(consoleOutput, savedOutputMode);
+    if (savedTitle[0] != L'\0') {
+        SetConsoleTitleW(savedTitle);
+    }
 }
 
 void typeCtrlC() {
@@ -64,6 +75,10 @@ WindowsConsole::WindowsConsole(HANDLE input, HANDLE output) : screen_(output), k
     consoleOutput = output;
     GetConsoleMode(input, &savedInputMode);
     GetConsoleMode(output, &savedOutputMode);
+    if (aloneOnConsole() || GetConsoleTitleW(savedTitle, std::size(savedTitle)) == 0) {
+        savedTitle[0] = L'\0';
+    }
+    SetConsoleTitleW(TITLE);
     ending::restoreConsoleWith(restoreModes);
     ending::interruptWith(typeCtrlC);
     // Every key reaches us as a key event, Ctrl-C included, and nothing is
