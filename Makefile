@@ -42,13 +42,19 @@ install: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) --target bosco bosco_docs -j $(JOBS)
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
-# The 256-pixel icon, made from the drawing and kept beside it in the tree:
-# run after changing packaging/bosco.svg.
+# The 256-pixel icon, and Windows' icon of 16, 32, 48 and 256 pixels, each
+# drawn from the drawing at its size, kept beside it in the tree: run after
+# changing packaging/bosco.svg.
+ICON_SIZES := 16 32 48
 icon:
 	@command -v rsvg-convert >/dev/null || \
 	    { echo "make icon needs rsvg-convert: apt-get install librsvg2-bin" >&2; exit 1; }
 	rsvg-convert -w 256 -h 256 packaging/bosco.svg -o packaging/bosco.png
-	scripts/png-to-ico packaging/bosco.png packaging/windows/bosco.ico
+	set -e; icons=$$(mktemp -d); trap 'rm -rf "$$icons"' EXIT; \
+	for size in $(ICON_SIZES); do \
+	    rsvg-convert -w $$size -h $$size packaging/bosco.svg -o $$icons/$$size.png; \
+	done; \
+	scripts/png-to-ico packaging/windows/bosco.ico $(ICON_SIZES:%=$$icons/%.png) packaging/bosco.png
 
 # The whole-process figures (instructions, memory, size, pause) against their
 # targets; needs valgrind, GNU time and python3.
@@ -175,8 +181,11 @@ test-windows: windows $(BUILD_DIR)/bosco
 	@$(call need_file,/usr/src/googletest/CMakeLists.txt,googletest)
 	@$(call need,wine,wine)
 	@$(call need,tmux,tmux)
+	@$(call need_file,/usr/include/vterm.h,libvterm-dev)
 	cmake -S . -B $(WINDOWS_DIR) -DBOSCO_TESTS=ON >/dev/null
 	cmake --build $(WINDOWS_DIR) --target bosco_tests -j $(JOBS)
+	cmake -S . -B $(BUILD_DIR) >/dev/null
+	cmake --build $(BUILD_DIR) --target screen_check -j $(JOBS)
 	scripts/windows-tests $(WINDOWS_DIR) $(BUILD_DIR)/bosco $(PLAYTHROUGHS)
 
 # The executable's size, stripped and in the zip, and the times of a game
