@@ -107,6 +107,31 @@ TEST_F(WindowsFiles, ASaveGoesIntoAFolderNamedWithAccentsAndComesBack) {
               1);
 }
 
+// No buffer of the old 260 characters stands in the way of a deep folder.
+TEST_F(WindowsFiles, ASaveGoesIntoAFolderPastTheOldPathLimit) {
+    std::wstring folder;
+    for (int depth = 0; depth < 5; ++depth) {
+        folder += (depth > 0 ? L"\\" : L"") + std::wstring(60, static_cast<wchar_t>(L'a' + depth));
+        ASSERT_TRUE(
+            CreateDirectoryW((L"\\\\?\\" + here().wstring() + L"\\" + folder).c_str(), nullptr));
+    }
+    const std::string name = fs::path(folder).string() + "\\" + SAVE;
+    ASSERT_GT(here().string().size() + name.size(), 300u);
+    ASSERT_TRUE(replaceFile(name, FIRST_TURN_SAVE));
+    const auto file = readWholeFile(name);
+    EXPECT_EQ(file.status, FileContents::Status::READ);
+    EXPECT_EQ(file.text, FIRST_TURN_SAVE);
+    ASSERT_TRUE(replaceFile(name, "nuova"));
+    EXPECT_EQ(readWholeFile(name).text, "nuova");
+    // Taken away here, as the library's removal stops at the old limit.
+    const std::wstring deep = L"\\\\?\\" + here().wstring() + L"\\";
+    EXPECT_TRUE(DeleteFileW((deep + folder + L"\\VARNO.SIT").c_str()));
+    for (; !folder.empty(); folder.resize(
+             folder.find_last_of(L'\\') == std::wstring::npos ? 0 : folder.find_last_of(L'\\'))) {
+        EXPECT_TRUE(RemoveDirectoryW((deep + folder).c_str()));
+    }
+}
+
 TEST_F(WindowsFiles, DeviceNamesAreNoFiles) {
     for (const char* device : {"NUL", "CON", "nul.sit"}) {
         EXPECT_EQ(readWholeFile(device).status, FileContents::Status::FAILED) << device;

@@ -79,12 +79,17 @@ std::string WindowsHost::playIn(const std::string& directory) {
 // %APPDATA%\bosco, made when it is missing. The folder of the player's
 // roaming data is the player's alone, and so is what is made in it.
 std::string WindowsHost::playInDataDirectory() {
-    wchar_t appData[MAX_PATH + 1];
-    const DWORD length = GetEnvironmentVariableW(L"APPDATA", appData, MAX_PATH + 1);
-    if (length == 0 || length > MAX_PATH) {
+    // Of any length: the size asked first, then the text.
+    std::wstring appData(GetEnvironmentVariableW(L"APPDATA", nullptr, 0), L'\0');
+    const DWORD length = appData.empty()
+                             ? 0
+                             : GetEnvironmentVariableW(L"APPDATA", appData.data(),
+                                                       static_cast<DWORD>(appData.size()));
+    if (length == 0 || length >= appData.size()) {
         return "non so dove tenere i dati del gioco: APPDATA non indica una cartella";
     }
-    const std::wstring directory = std::wstring(appData, length) + L"\\bosco";
+    appData.resize(length);
+    const std::wstring directory = appData + L"\\bosco";
     std::string why;
     if (!CreateDirectoryW(directory.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
         why = reasonForError(GetLastError());
