@@ -169,13 +169,23 @@ windows-zip: windows
 	scripts/windows-zip $(WINDOWS_DIR)
 
 # The zip made a second time, in a build of its own, with another umask and
-# another environment: the same bytes.
+# another environment: the same bytes. Its texts with Windows' line ends,
+# LEGGIMI.txt with a BOM.
 check-windows-zip: windows-zip
+	@$(call need,unzip,unzip)
 	rm -rf $(WINDOWS_DIR)-again
 	umask 077 && SOURCE_DATE_EPOCH=1 TZ=Pacific/Kiritimati LC_ALL=C \
 	    $(MAKE) windows-zip WINDOWS_DIR=$(WINDOWS_DIR)-again
 	cmp $(WINDOWS_DIR)/bosco-*-windows.zip $(WINDOWS_DIR)-again/bosco-*-windows.zip
 	rm -rf $(WINDOWS_DIR)-again
+	[ "$$(unzip -p $(WINDOWS_DIR)/bosco-*-windows.zip LEGGIMI.txt | head -c 3 | od -An -tx1 | \
+	    tr -d ' \n')" = efbbbf ] || { echo "check-windows-zip: LEGGIMI.txt has no BOM" >&2; exit 1; }
+	cr=$$(printf '\r'); for text in LEGGIMI.txt LICENZA.txt; do \
+	    lines=$$(unzip -p $(WINDOWS_DIR)/bosco-*-windows.zip $$text | wc -l); \
+	    ended=$$(unzip -p $(WINDOWS_DIR)/bosco-*-windows.zip $$text | grep -c "$$cr\$$"); \
+	    [ "$$lines" -eq "$$ended" ] || \
+	    { echo "check-windows-zip: $$text has lines without CR LF" >&2; exit 1; }; \
+	done
 
 test-windows: windows $(BUILD_DIR)/bosco
 	@$(call need_file,/usr/src/googletest/CMakeLists.txt,googletest)
