@@ -6,6 +6,7 @@
 #include "platform/windows/WindowsHost.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -188,73 +189,66 @@ void WindowsConsole::blank(COORD from, DWORD cells) {
     }
 }
 
-void WindowsConsole::clearWholeScreen() {
+bool WindowsConsole::byCalls(const std::function<void(const CONSOLE_SCREEN_BUFFER_INFO&)>& move) {
     if (sequences_) {
-        LineEditor::clearWholeScreen();
-        return;
+        return false;
     }
     flush();
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (screenInfo(info)) {
-        const COORD top{0, info.srWindow.Top};
-        blank(top,
-              static_cast<DWORD>((info.srWindow.Bottom - info.srWindow.Top + 1) * info.dwSize.X));
-        SetConsoleCursorPosition(screen_, top);
+        move(info);
     }
-    wrapPending_ = false;
+    return true;
+}
+
+void WindowsConsole::clearWholeScreen() {
+    if (!byCalls([&](const CONSOLE_SCREEN_BUFFER_INFO& info) {
+            const COORD top{0, info.srWindow.Top};
+            blank(top, static_cast<DWORD>((info.srWindow.Bottom - info.srWindow.Top + 1) *
+                                          info.dwSize.X));
+            SetConsoleCursorPosition(screen_, top);
+            wrapPending_ = false;
+        })) {
+        LineEditor::clearWholeScreen();
+    }
 }
 
 void WindowsConsole::moveUp(int rows) {
-    if (sequences_) {
+    if (!byCalls([&](const CONSOLE_SCREEN_BUFFER_INFO& info) {
+            const COORD to{info.dwCursorPosition.X,
+                           static_cast<SHORT>(std::max(0, info.dwCursorPosition.Y - rows))};
+            SetConsoleCursorPosition(screen_, to);
+            wrapPending_ = false;
+        })) {
         LineEditor::moveUp(rows);
-        return;
     }
-    flush();
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (screenInfo(info)) {
-        COORD to = info.dwCursorPosition;
-        to.Y = static_cast<SHORT>(std::max(0, to.Y - rows));
-        SetConsoleCursorPosition(screen_, to);
-    }
-    wrapPending_ = false;
 }
 
 void WindowsConsole::toRowStart() {
-    if (sequences_) {
+    if (!byCalls([&](const CONSOLE_SCREEN_BUFFER_INFO& info) {
+            SetConsoleCursorPosition(screen_, COORD{0, info.dwCursorPosition.Y});
+            wrapPending_ = false;
+        })) {
         LineEditor::toRowStart();
-        return;
     }
-    flush();
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (screenInfo(info)) {
-        SetConsoleCursorPosition(screen_, COORD{0, info.dwCursorPosition.Y});
-    }
-    wrapPending_ = false;
 }
 
 void WindowsConsole::eraseRowRest() {
-    if (sequences_) {
+    if (!byCalls([&](const CONSOLE_SCREEN_BUFFER_INFO& info) {
+            blank(info.dwCursorPosition,
+                  static_cast<DWORD>(info.dwSize.X - info.dwCursorPosition.X));
+        })) {
         LineEditor::eraseRowRest();
-        return;
-    }
-    flush();
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (screenInfo(info)) {
-        blank(info.dwCursorPosition, static_cast<DWORD>(info.dwSize.X - info.dwCursorPosition.X));
     }
 }
 
 void WindowsConsole::eraseBelow() {
-    if (sequences_) {
+    if (!byCalls([&](const CONSOLE_SCREEN_BUFFER_INFO& info) {
+            const COORD from = info.dwCursorPosition;
+            blank(from, static_cast<DWORD>(std::max(
+                            0, (info.srWindow.Bottom - from.Y + 1) * info.dwSize.X - from.X)));
+        })) {
         LineEditor::eraseBelow();
-        return;
-    }
-    flush();
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (screenInfo(info)) {
-        const COORD from = info.dwCursorPosition;
-        blank(from, static_cast<DWORD>(
-                        std::max(0, (info.srWindow.Bottom - from.Y + 1) * info.dwSize.X - from.X)));
     }
 }
 

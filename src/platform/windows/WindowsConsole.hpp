@@ -3,6 +3,8 @@
 #include "platform/terminal/LineEditor.hpp"
 #include "platform/windows/ConsoleKeys.hpp"
 
+#include <functional>
+
 #include <windows.h>
 
 namespace bosco {
@@ -50,6 +52,10 @@ private:
     // to the next row at once, and a line end then leave a blank row).
     void showByCalls(std::wstring_view text);
     void showOnRow(std::wstring_view text);
+    // Carries out one of the editor's moves by the console's calls, once what
+    // was written before it is shown: false where the console has the
+    // terminal sequences, which the editor's own sequences are then.
+    bool byCalls(const std::function<void(const CONSOLE_SCREEN_BUFFER_INFO&)>& move);
     // The blanks from `from` on, `cells` of them, with the text's colours.
     void blank(COORD from, DWORD cells);
     bool screenInfo(CONSOLE_SCREEN_BUFFER_INFO& info) const;
