@@ -2,7 +2,8 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all play test test-libcxx sanitize clean package check-package sbuild install check-install dist icon footprint check-saves \
-	bench fuzz web serve test-web measure-web windows windows-zip test-windows measure-windows \
+	bench fuzz web serve test-web measure-web windows windows-zip check-windows-zip test-windows \
+	measure-windows \
 	test-web-chromium test-web-firefox test-web-webkit
 
 all: $(BUILD_DIR)/bosco
@@ -64,13 +65,19 @@ dist:
 	mv $(BUILD_DIR)/bosco-$(VERSION).tar.xz.new $(BUILD_DIR)/bosco-$(VERSION).tar.xz
 	@echo "$(BUILD_DIR)/bosco-$(VERSION).tar.xz"
 
-# The 256-pixel icon, made from the drawing and kept beside it in the tree:
-# run after changing packaging/bosco.svg.
+# The 256-pixel icon, and Windows' icon of 16, 32, 48 and 256 pixels, each
+# drawn from the drawing at its size, kept beside it in the tree: run after
+# changing packaging/bosco.svg.
+ICON_SIZES := 16 32 48
 icon:
 	@command -v rsvg-convert >/dev/null || \
 	    { echo "make icon needs rsvg-convert: apt-get install librsvg2-bin" >&2; exit 1; }
 	rsvg-convert -w 256 -h 256 packaging/bosco.svg -o packaging/bosco.png
-	scripts/png-to-ico packaging/bosco.png packaging/windows/bosco.ico
+	set -e; icons=$$(mktemp -d); trap 'rm -rf "$$icons"' EXIT; \
+	for size in $(ICON_SIZES); do \
+	    rsvg-convert -w $$size -h $$size packaging/bosco.svg -o $$icons/$$size.png; \
+	done; \
+	scripts/png-to-ico packaging/windows/bosco.ico $(ICON_SIZES:%=$$icons/%.png) packaging/bosco.png
 
 # The whole-process figures (instructions, memory, size, pause) against their
 # targets; needs valgrind, GNU time and python3.
@@ -200,12 +207,34 @@ windows-zip: windows
 	@$(call need,zip,zip)
 	scripts/windows-zip $(WINDOWS_DIR)
 
+# The zip made a second time, in a build of its own, with another umask and
+# another environment: the same bytes. Its texts with Windows' line ends,
+# LEGGIMI.txt with a BOM.
+check-windows-zip: windows-zip
+	@$(call need,unzip,unzip)
+	rm -rf $(WINDOWS_DIR)-again
+	umask 077 && SOURCE_DATE_EPOCH=1 TZ=Pacific/Kiritimati LC_ALL=C \
+	    $(MAKE) windows-zip WINDOWS_DIR=$(WINDOWS_DIR)-again
+	cmp $(WINDOWS_DIR)/bosco-*-windows.zip $(WINDOWS_DIR)-again/bosco-*-windows.zip
+	rm -rf $(WINDOWS_DIR)-again
+	[ "$$(unzip -p $(WINDOWS_DIR)/bosco-*-windows.zip LEGGIMI.txt | head -c 3 | od -An -tx1 | \
+	    tr -d ' \n')" = efbbbf ] || { echo "check-windows-zip: LEGGIMI.txt has no BOM" >&2; exit 1; }
+	cr=$$(printf '\r'); for text in LEGGIMI.txt LICENZA.txt; do \
+	    lines=$$(unzip -p $(WINDOWS_DIR)/bosco-*-windows.zip $$text | wc -l); \
+	    ended=$$(unzip -p $(WINDOWS_DIR)/bosco-*-windows.zip $$text | grep -c "$$cr\$$"); \
+	    [ "$$lines" -eq "$$ended" ] || \
+	    { echo "check-windows-zip: $$text has lines without CR LF" >&2; exit 1; }; \
+	done
+
 test-windows: windows $(BUILD_DIR)/bosco
 	@$(call need_file,/usr/src/googletest/CMakeLists.txt,googletest)
 	@$(call need,wine,wine)
 	@$(call need,tmux,tmux)
+	@$(call need_file,/usr/include/vterm.h,libvterm-dev)
 	cmake -S . -B $(WINDOWS_DIR) -DBOSCO_TESTS=ON >/dev/null
 	cmake --build $(WINDOWS_DIR) --target bosco_tests -j $(JOBS)
+	cmake -S . -B $(BUILD_DIR) >/dev/null
+	cmake --build $(BUILD_DIR) --target screen_check -j $(JOBS)
 	scripts/windows-tests $(WINDOWS_DIR) $(BUILD_DIR)/bosco $(PLAYTHROUGHS)
 
 # The executable's size, stripped and in the zip, and the times of a game

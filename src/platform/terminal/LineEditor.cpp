@@ -24,7 +24,7 @@ void LineEditor::emit(std::string_view bytes) {
 }
 
 void LineEditor::clearScreen() {
-    write("\x1b[2J\x1b[H");
+    clearWholeScreen();
     column_ = 0;
     line_.clear();
 }
@@ -66,9 +66,11 @@ void LineEditor::rewriteEntry(std::string text) {
     }
     const int startRow = rowOfCursor(entry_.startColumn, width);
     const int up = lines * rowsPerLine + rowOfCursor(column, width) - startRow;
-    std::string moves = up > 0 ? "\x1b[" + std::to_string(up) + "A" : "";
-    moves += "\r\x1b[J";
-    write(moves);
+    if (up > 0) {
+        moveUp(up);
+    }
+    toRowStart();
+    eraseBelow();
 
     const auto head = prefixBytes(entry_.lineBefore, static_cast<std::size_t>(startRow * width));
     line_ = entry_.lineBefore.substr(0, head);
@@ -82,7 +84,8 @@ void LineEditor::rewriteEntry(std::string text) {
 void LineEditor::showAgain() {
     // The shell has left the cursor at the start of an empty line; should
     // anything stand there, it goes.
-    write("\r\x1b[K");
+    toRowStart();
+    eraseRowRest();
     const std::string before = entry_.open ? entry_.lineBefore : line_;
     line_.clear();
     column_ = 0;

@@ -27,8 +27,22 @@ protected:
     // Every byte of text passes here, so the editor knows the text of the
     // line it stands on; the screen gets it through write().
     void emit(std::string_view bytes) final;
-    // Bytes for the screen: text, line ends and cursor moves.
+    // Bytes for the screen: text and line ends, and the moves below where
+    // the screen takes them as terminal sequences.
     virtual void write(std::string_view bytes) = 0;
+    // The editor's cursor moves and erases. By default the common terminal
+    // sequences, written with the text; a screen that has none carries them
+    // out its own way.
+    // The whole screen blank, the cursor at its top left.
+    virtual void clearWholeScreen() { write("\x1b[2J\x1b[H"); }
+    // `rows` rows up, in the same column.
+    virtual void moveUp(int rows) { write("\x1b[" + std::to_string(rows) + "A"); }
+    // To the first column of the cursor's row.
+    virtual void toRowStart() { write("\r"); }
+    // Blank from the cursor to the end of its row.
+    virtual void eraseRowRest() { write("\x1b[K"); }
+    // Blank from the cursor to the end of the screen.
+    virtual void eraseBelow() { write("\x1b[J"); }
     // The screen's real width in columns. The text still breaks after the
     // 80th; a narrower screen wraps it again, and the editor, which erases
     // by moving the cursor, has to know where.

@@ -1,5 +1,6 @@
 #include "platform/windows/ConsoleKeys.hpp"
 
+#include "platform/windows/FineTimer.hpp"
 #include "platform/windows/WideText.hpp"
 
 #include <algorithm>
@@ -27,6 +28,28 @@ constexpr NamedKey NAMED_KEYS[] = {
 
 constexpr wchar_t CTRL_Z = L'\x1a';
 
+// A key of the numeric keypad pressed with the left Alt alone held: a digit
+// of an Alt code, whose character comes as Alt is let go. With NumLock off
+// the keypad's keys come as the moves printed on them, but without the flag
+// of the separate arrows and editing keys: typed as themselves, 4 would
+// erase a letter as Left does.
+bool isAltCodeDigit(const KEY_EVENT_RECORD& event) {
+    constexpr DWORD CTRL = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
+    if ((event.dwControlKeyState & LEFT_ALT_PRESSED) == 0 ||
+        (event.dwControlKeyState & CTRL) != 0) {
+        return false;
+    }
+    const WORD key = event.wVirtualKeyCode;
+    if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) {
+        return true;
+    }
+    constexpr WORD KEYPAD_MOVES[] = {VK_INSERT, VK_END,   VK_DOWN, VK_NEXT, VK_LEFT,
+                                     VK_CLEAR,  VK_RIGHT, VK_HOME, VK_UP,   VK_PRIOR};
+    return (event.dwControlKeyState & ENHANCED_KEY) == 0 &&
+           std::find(std::begin(KEYPAD_MOVES), std::end(KEYPAD_MOVES), key) !=
+               std::end(KEYPAD_MOVES);
+}
+
 bool isHighSurrogate(wchar_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;
 }
@@ -41,7 +64,7 @@ std::optional<std::string> KeyEventDecoder::keyOf(const KEY_EVENT_RECORD& event)
     const wchar_t unit = event.uChar.UnicodeChar;
     // An Alt+number composition gives its character as Alt is let go.
     const bool composed = !event.bKeyDown && event.wVirtualKeyCode == VK_MENU && unit != 0;
-    if (!event.bKeyDown && !composed) {
+    if ((!event.bKeyDown && !composed) || (event.bKeyDown && isAltCodeDigit(event))) {
         return std::nullopt;
     }
     if (unit == 0) {
@@ -136,6 +159,7 @@ bool ConsoleKeys::awaitKeyOrResize() {
 }
 
 bool ConsoleKeys::discardUntil(Clock::time_point deadline) {
+    const FineTimer timer;
     const auto interrupted = [&] {
         const bool ctrlC =
             std::find(pending_.begin(), pending_.end(), keys::CTRL_C) != pending_.end();

@@ -12,7 +12,9 @@ std::atomic<void (*)()> restoreConsole{nullptr};
 std::atomic<void (*)()> interruptGame{nullptr};
 std::atomic<const wchar_t*> temporaryFile{nullptr};
 
-BOOL WINAPI onEnding(DWORD event) {
+} // namespace
+
+BOOL WINAPI onConsoleEvent(DWORD event) {
     if (const auto interrupt = interruptGame.load(); interrupt && event == CTRL_C_EVENT) {
         interrupt();
         return TRUE;
@@ -29,10 +31,8 @@ BOOL WINAPI onEnding(DWORD event) {
     return FALSE;
 }
 
-} // namespace
-
 void watch() {
-    SetConsoleCtrlHandler(onEnding, TRUE);
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
 void restoreConsoleWith(void (*restore)()) {

@@ -4,10 +4,17 @@
 // program, the window closed, the session ending) undo before the system
 // ends the program: the console's modes, and a file being written that
 // nobody must find afterwards. The handler runs on a thread of its own.
+#include <windows.h>
+
 namespace bosco::ending {
 
 // Installs the handler, for the program's whole life.
 void watch();
+
+// The handler: TRUE when the game takes the event (a Ctrl-C sent to it),
+// FALSE once the console is given back, so that the system's own handling
+// ends the program (Ctrl-Break, the window closed, the session ending).
+BOOL WINAPI onConsoleEvent(DWORD event);
 
 // How the handler gives the console its modes back; nullptr: nothing to see
 // to.

@@ -1,12 +1,15 @@
 #include "console/FileServices.hpp"
 #include "platform/windows/Ending.hpp"
+#include "platform/windows/FileCalls.hpp"
 #include "platform/windows/StandardStreams.hpp"
 #include "platform/windows/WideText.hpp"
 
 #include <aclapi.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace bosco {
@@ -44,6 +47,29 @@ constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 bool isMissing(DWORD error) {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// What holds a file for a moment: another game reading or replacing it, an
+// editor, a scan or a backup that opened it with ordinary sharing.
+bool passes(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// How one try at a save or a restore ends. AGAIN: something held the file or
+// replaced it between two looks, and a later try may well succeed.
+enum class Outcome { DONE, FAILED, AGAIN };
+
+// Tries `attempt` again while it ends in AGAIN, for a bounded time: a file
+// held for longer than that is taken to be held on purpose.
+template <typename Attempt> Outcome patiently(Attempt attempt) {
+    const ULONGLONG end = GetTickCount64() + FILE_PATIENCE_MS;
+    for (;;) {
+        const Outcome outcome = attempt();
+        if (outcome != Outcome::AGAIN || GetTickCount64() >= end) {
+            return outcome;
+        }
+        Sleep(10);
+    }
 }
 
 // Opened for a look at what it is; a directory opens too, and a link is
@@ -113,75 +139,155 @@ struct Target {
     std::optional<BY_HANDLE_FILE_INFORMATION> existing; // nothing there yet
 };
 
+// A link, a junction or a mount point, where the name leads elsewhere. Any
+// other reparse point (a file of OneDrive's kept in the cloud, a
+// deduplicated or compressed one) is the file itself, kept by a driver.
+bool isLink(HANDLE file) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    return !GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) ||
+           isLinkTag(tag.ReparseTag);
+}
+
 // `name` itself or, where it is a link, the file the link leads to, which
 // must be a plain file on a disk or nothing yet. The system is asked what
 // each one is rather than trusted to refuse a directory, a device (CON, NUL,
 // COM1 and their like are names in every folder) or a link another user
 // made: not every file system it runs on refuses them all.
-std::optional<Target> findTarget(const std::wstring& name) {
+Outcome findTarget(const std::wstring& name, Target& target) {
     Handle named = openToLook(name, false);
     if (!named.valid()) {
-        if (isMissing(GetLastError())) {
-            return Target{name, std::nullopt};
+        const DWORD error = GetLastError();
+        if (isMissing(error)) {
+            target = Target{name, std::nullopt};
+            return Outcome::DONE;
         }
-        return std::nullopt;
+        return passes(error) ? Outcome::AGAIN : Outcome::FAILED;
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileType(named.get()) != FILE_TYPE_DISK ||
         !GetFileInformationByHandle(named.get(), &info)) {
-        return std::nullopt;
+        return Outcome::FAILED;
     }
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 || !isLink(named.get())) {
         if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            return std::nullopt;
+            return Outcome::FAILED;
         }
-        return Target{name, info};
+        target = Target{name, info};
+        return Outcome::DONE;
     }
-    // A link, a junction or a mount point: followed when it is the
-    // player's own, to a plain file that is there.
+    // Followed when it is the player's own, to a plain file that is there.
     if (!ownedByPlayer(named.get())) {
-        return std::nullopt;
+        return Outcome::FAILED;
     }
     Handle reached = openToLook(name, true);
     BY_HANDLE_FILE_INFORMATION reachedInfo{};
     if (!reached.valid() || GetFileType(reached.get()) != FILE_TYPE_DISK ||
         !GetFileInformationByHandle(reached.get(), &reachedInfo) ||
-        (reachedInfo.dwFileAttributes &
-         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-        return std::nullopt;
+        (reachedInfo.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        ((reachedInfo.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+         isLink(reached.get()))) {
+        return Outcome::FAILED;
     }
     const auto path = finalPath(reached.get());
     if (!path) {
-        return std::nullopt;
+        return Outcome::FAILED;
     }
-    return Target{*path, reachedInfo};
+    target = Target{*path, reachedInfo};
+    return Outcome::DONE;
 }
 
 // Opens an existing file as a plain write or read would, the same file that
-// was looked at, or nothing.
-Handle openSame(const Target& target, DWORD access) {
-    Handle file(CreateFileW(target.path.c_str(), access, SHARE_ALL, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (file.valid() && (!GetFileInformationByHandle(file.get(), &info) ||
-                         identityOf(info) != identityOf(*target.existing))) {
-        file.close();
+// was looked at. Not the reparse point itself: a file kept in the cloud is
+// read through its driver, and a link put there since the look leads to
+// another file, which the comparison refuses.
+Outcome openSame(const Target& target, DWORD access, Handle& file) {
+    file.reset(
+        CreateFileW(target.path.c_str(), access, SHARE_ALL, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file.valid()) {
+        const DWORD error = GetLastError();
+        // Missing: removed since the look, which the next look tells.
+        return passes(error) || isMissing(error) ? Outcome::AGAIN : Outcome::FAILED;
     }
-    return file;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file.get(), &info)) {
+        file.close();
+        return Outcome::FAILED;
+    }
+    if (identityOf(info) != identityOf(*target.existing)) {
+        // Another game put its save in place between the two looks.
+        file.close();
+        return Outcome::AGAIN;
+    }
+    return Outcome::DONE;
+}
+
+constexpr wchar_t TEMPORARY_MARK[] = L".tmp";
+constexpr std::size_t TEMPORARY_DIGITS = 6;
+
+// A name the game gives a save being written beside `target`: the target's
+// file name, the mark and up to six digits.
+bool isTemporaryName(std::wstring_view name, std::wstring_view stem) {
+    if (name.size() <= stem.size() || name.size() > stem.size() + TEMPORARY_DIGITS ||
+        name.substr(0, stem.size()) != stem) {
+        return false;
+    }
+    for (const wchar_t c : name.substr(stem.size())) {
+        if (c < L'0' || c > L'9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A leftover is removed only when it is a plain file of the player's that no
+// one holds open: the open refuses to share anything, so it fails on the file
+// of a game that is writing it, which holds it open until it is in place.
+void removeIfLeft(const std::wstring& path) {
+    const Handle file(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | READ_CONTROL, 0,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (file.valid() && GetFileInformationByHandle(file.get(), &info) &&
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+        ownedByPlayer(file.get())) {
+        SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition,
+                                   sizeof disposition);
+    }
+}
+
+// The temporary files of the player's earlier saves beside `target` that were
+// never put in place: those of a game that was killed, or of a power cut.
+void removeLeftovers(const std::wstring& target) {
+    const auto slash = target.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
+    const std::wstring stem = target.substr(folder.size()) + TEMPORARY_MARK;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileExW((folder + stem + L"*").c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        if (isTemporaryName(found.cFileName, stem)) {
+            removeIfLeft(folder + found.cFileName);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
 }
 
 // A new file beside `target` under a name of its own, until it takes the
-// target's place. Until then it is removed however the save ends, the
-// console's ending events included.
+// target's place. Until then it is held open, so no other game's save takes
+// it for a leftover, and it is removed however the save ends, the console's
+// ending events included.
 class TemporaryFile {
 public:
     explicit TemporaryFile(const std::wstring& target) {
         static unsigned counter = 0;
         for (int attempt = 0; attempt < 100 && !file_.valid(); ++attempt) {
             const auto tag = GetCurrentProcessId() * 7919u + GetTickCount() + ++counter * 104729u;
-            name_ = target + L".tmp" + std::to_wstring(tag % 1000000u);
-            file_.reset(CreateFileW(name_.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
-                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+            name_ = target + TEMPORARY_MARK + std::to_wstring(tag % 1000000u);
+            file_.reset(CreateFileW(name_.c_str(), GENERIC_WRITE | DELETE, SHARE_ALL, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
             if (!file_.valid() && GetLastError() != ERROR_FILE_EXISTS) {
                 break;
             }
@@ -192,8 +298,7 @@ public:
     }
     ~TemporaryFile() {
         ending::removeOnEnd(nullptr);
-        if (!placed_) {
-            file_.close();
+        if (!placed_ && file_.valid()) {
             DeleteFileW(name_.c_str());
         }
     }
@@ -203,86 +308,112 @@ public:
     // Writes `bytes`, makes them durable, and only then moves the file over
     // `target`, the move itself written through: whoever looks finds the old
     // text or the whole new one.
-    bool replace(const std::wstring& target, std::string_view bytes) {
-        placed_ = file_.valid() && writeAll(file_.get(), bytes) && FlushFileBuffers(file_.get()) &&
-                  file_.close() && moveInPlace(target);
-        return placed_;
+    Outcome replace(const std::wstring& target, std::string_view bytes) {
+        if (!file_.valid() || !writeAll(file_.get(), bytes) || !flushFile(file_.get())) {
+            return Outcome::FAILED;
+        }
+        if (!moveFile(name_.c_str(), target.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            // Denied: the old save is open without sharing its removal, as
+            // another game reading it may have it for a moment.
+            const DWORD error = GetLastError();
+            return passes(error) || error == ERROR_ACCESS_DENIED ? Outcome::AGAIN : Outcome::FAILED;
+        }
+        placed_ = true;
+        file_.close();
+        removeLeftovers(target);
+        return Outcome::DONE;
     }
 
 private:
-    // Another game reading or replacing the file at that moment holds it
-    // open for a few milliseconds: the move is tried again for a while
-    // before the save is given up, as it is for a file held open for long.
-    bool moveInPlace(const std::wstring& target) {
-        for (int attempt = 0;; ++attempt) {
-            if (MoveFileExW(name_.c_str(), target.c_str(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-                return true;
-            }
-            const DWORD error = GetLastError();
-            if (attempt == 20 ||
-                (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED)) {
-                return false;
-            }
-            Sleep(5);
-        }
-    }
-
     std::wstring name_;
     Handle file_{INVALID_HANDLE_VALUE};
     bool placed_ = false;
 };
 
-} // namespace
+// One try at a save, which may find the file held or replaced by another
+// game between two of its steps.
+Outcome trySave(const std::wstring& name, std::string_view bytes) {
+    Target target;
+    if (const auto found = findTarget(name, target); found != Outcome::DONE) {
+        return found;
+    }
+    if (target.existing) {
+        // Where a plain write would be refused, so is the save: a file
+        // marked read-only, or one the player may not write.
+        if ((target.existing->dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            return Outcome::FAILED;
+        }
+        Handle file(INVALID_HANDLE_VALUE);
+        if (const auto opened = openSame(target, GENERIC_WRITE, file); opened != Outcome::DONE) {
+            return opened;
+        }
+    }
+    TemporaryFile temporary(target.path);
+    return temporary.replace(target.path, bytes);
+}
 
-FileContents readWholeFile(const std::string& name, std::size_t limit) {
-    const auto target = findTarget(widen(name));
-    if (!target) {
-        return {FileContents::Status::FAILED, {}};
+Outcome tryRead(const std::wstring& name, std::size_t limit, FileContents& contents) {
+    contents = {FileContents::Status::FAILED, {}};
+    Target target;
+    if (const auto found = findTarget(name, target); found != Outcome::DONE) {
+        return found;
     }
-    if (!target->existing) {
-        return {FileContents::Status::MISSING, {}};
+    if (!target.existing) {
+        contents.status = FileContents::Status::MISSING;
+        return Outcome::DONE;
     }
-    const Handle file = openSame(*target, GENERIC_READ);
+    Handle file(INVALID_HANDLE_VALUE);
+    if (const auto opened = openSame(target, GENERIC_READ, file); opened != Outcome::DONE) {
+        return opened;
+    }
     LARGE_INTEGER size{};
-    if (!file.valid() || !GetFileSizeEx(file.get(), &size) ||
+    if (!GetFileSizeEx(file.get(), &size) ||
         static_cast<unsigned long long>(size.QuadPart) > limit) {
-        return {FileContents::Status::FAILED, {}};
+        return Outcome::FAILED;
     }
-    FileContents contents{FileContents::Status::READ, {}};
     char buffer[4096];
     for (;;) {
         // One byte past the limit is enough to know the file is too long.
         const auto wanted = std::min(sizeof buffer, limit + 1 - contents.text.size());
         DWORD got = 0;
         if (!ReadFile(file.get(), buffer, static_cast<DWORD>(wanted), &got, nullptr)) {
-            return {FileContents::Status::FAILED, {}};
+            contents.text.clear();
+            return Outcome::FAILED;
         }
         if (got == 0) {
-            return contents;
+            contents.status = FileContents::Status::READ;
+            return Outcome::DONE;
         }
         contents.text.append(buffer, got);
         if (contents.text.size() > limit) {
-            return {FileContents::Status::FAILED, {}};
+            contents.text.clear();
+            return Outcome::FAILED;
         }
     }
 }
 
+} // namespace
+
+BOOL(WINAPI* flushFile)(HANDLE file) = FlushFileBuffers;
+BOOL(WINAPI* moveFile)(const wchar_t* from, const wchar_t* to, DWORD flags) = MoveFileExW;
+
+bool isLinkTag(DWORD reparseTag) {
+    return IsReparseTagNameSurrogate(reparseTag) != 0;
+}
+
+FileContents readWholeFile(const std::string& name, std::size_t limit) {
+    const auto wide = widen(name);
+    FileContents contents;
+    if (patiently([&] { return tryRead(wide, limit, contents); }) != Outcome::DONE) {
+        return {FileContents::Status::FAILED, {}};
+    }
+    return contents;
+}
+
 bool replaceFile(const std::string& name, std::string_view bytes) {
-    const auto target = findTarget(widen(name));
-    if (!target) {
-        return false;
-    }
-    if (target->existing) {
-        // Where a plain write would be refused, so is the save: a file
-        // marked read-only, or one the player may not write.
-        if ((target->existing->dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ||
-            !openSame(*target, GENERIC_WRITE).valid()) {
-            return false;
-        }
-    }
-    TemporaryFile temporary(target->path);
-    return temporary.replace(target->path, bytes);
+    const auto wide = widen(name);
+    return patiently([&] { return trySave(wide, bytes); }) == Outcome::DONE;
 }
 
 } // namespace bosco

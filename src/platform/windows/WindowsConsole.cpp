@@ -2,8 +2,12 @@
 
 #include "platform/windows/Ending.hpp"
 #include "platform/windows/StandardStreams.hpp"
+#include "platform/windows/WideText.hpp"
+#include "platform/windows/WindowsHost.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <string>
 
 namespace bosco {
@@ -16,10 +20,19 @@ HANDLE consoleInput = nullptr;
 HANDLE consoleOutput = nullptr;
 DWORD savedInputMode = 0;
 DWORD savedOutputMode = 0;
+// The title of the window of the prompt the game was started from, given
+// back as the modes are; empty in a window of the game's own, which keeps
+// the game's name until it closes.
+wchar_t savedTitle[1024];
+
+constexpr wchar_t TITLE[] = L"Fuga dal bosco";
 
 void restoreModes() {
     SetConsoleMode(consoleInput, savedInputMode);
     SetConsoleMode(consoleOutput, savedOutputMode);
+    if (savedTitle[0] != L'\0') {
+        SetConsoleTitleW(savedTitle);
+    }
 }
 
 void typeCtrlC() {
@@ -64,6 +77,10 @@ WindowsConsole::WindowsConsole(HANDLE input, HANDLE output) : screen_(output), k
     consoleOutput = output;
     GetConsoleMode(input, &savedInputMode);
     GetConsoleMode(output, &savedOutputMode);
+    if (aloneOnConsole() || GetConsoleTitleW(savedTitle, std::size(savedTitle)) == 0) {
+        savedTitle[0] = L'\0';
+    }
+    SetConsoleTitleW(TITLE);
     ending::restoreConsoleWith(restoreModes);
     ending::interruptWith(typeCtrlC);
     // Every key reaches us as a key event, Ctrl-C included, and nothing is
@@ -101,69 +118,138 @@ void WindowsConsole::write(std::string_view bytes) {
 }
 
 void WindowsConsole::flush() {
-    // When the console is gone, what was not written cannot be.
-    if (sequences_) {
-        writeAll(screen_, output_);
-    } else {
-        writeCarryingOut(output_);
+    if (!output_.empty()) {
+        show(output_);
     }
     output_.clear();
 }
 
-void WindowsConsole::writeCarryingOut(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const auto escape = bytes.find('\x1b');
-        writeAll(screen_, bytes.substr(0, escape));
-        if (escape == std::string_view::npos) {
-            return;
-        }
-        bytes.remove_prefix(escape);
-        std::size_t end = 2;
-        while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') {
-            ++end;
-        }
-        if (bytes.size() < 3 || bytes[1] != '[' || end == bytes.size()) {
-            // Nothing the editor sends: dropped rather than shown.
-            bytes.remove_prefix(1);
-            continue;
-        }
-        const auto digits = bytes.substr(2, end - 2);
-        carryOut(bytes[end], digits.empty() ? 0 : std::stoi(std::string(digits)));
-        bytes.remove_prefix(end + 1);
+void WindowsConsole::show(std::string_view text) {
+    // When the console is gone, what was not written cannot be.
+    if (sequences_) {
+        writeAll(screen_, text);
+    } else {
+        showByCalls(widen(text));
     }
 }
 
-void WindowsConsole::carryOut(char command, int count) {
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (!GetConsoleScreenBufferInfo(screen_, &info)) {
-        return;
-    }
-    const SHORT width = info.dwSize.X;
-    COORD from = info.dwCursorPosition;
-    DWORD cells = 0;
-    switch (command) {
-    case 'A': // up, the column kept
-        from.Y = static_cast<SHORT>(std::max(0, from.Y - std::max(count, 1)));
-        SetConsoleCursorPosition(screen_, from);
-        return;
-    case 'H': // to the top left of the window
-        SetConsoleCursorPosition(screen_, COORD{0, info.srWindow.Top});
-        return;
-    case 'K': // the rest of the line
-        cells = static_cast<DWORD>(width - from.X);
-        break;
-    case 'J': // the rest of the window, or all of it
-        if (count == 2) {
-            from = COORD{0, info.srWindow.Top};
+void WindowsConsole::showByCalls(std::wstring_view text) {
+    while (!text.empty()) {
+        const auto control = text.find_first_of(L"\r\n");
+        showOnRow(text.substr(0, control));
+        if (control == std::wstring_view::npos) {
+            return;
         }
-        cells = static_cast<DWORD>((info.srWindow.Bottom - from.Y + 1) * width - from.X);
-        break;
-    default:
-        return;
+        // A line end after a full row goes down one row, as on a terminal.
+        DWORD written = 0;
+        WriteConsoleW(screen_, &text[control], 1, &written, nullptr);
+        wrapPending_ = false;
+        text.remove_prefix(control + 1);
     }
+}
+
+void WindowsConsole::showOnRow(std::wstring_view text) {
+    DWORD written = 0;
+    while (!text.empty()) {
+        if (wrapPending_) {
+            WriteConsoleW(screen_, L"\r\n", 2, &written, nullptr);
+            wrapPending_ = false;
+        }
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        if (!screenInfo(info)) {
+            return;
+        }
+        const auto room =
+            static_cast<std::size_t>(std::max(1, info.dwSize.X - info.dwCursorPosition.X));
+        if (text.size() < room) {
+            WriteConsoleW(screen_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+            return;
+        }
+        // The row's last cell is written in place, where the cursor stays.
+        WriteConsoleW(screen_, text.data(), static_cast<DWORD>(room - 1), &written, nullptr);
+        const COORD last{static_cast<SHORT>(info.dwSize.X - 1), info.dwCursorPosition.Y};
+        WriteConsoleOutputCharacterW(screen_, &text[room - 1], 1, last, &written);
+        WriteConsoleOutputAttribute(screen_, &info.wAttributes, 1, last, &written);
+        SetConsoleCursorPosition(screen_, last);
+        wrapPending_ = true;
+        text.remove_prefix(room);
+    }
+}
+
+bool WindowsConsole::screenInfo(CONSOLE_SCREEN_BUFFER_INFO& info) const {
+    return GetConsoleScreenBufferInfo(screen_, &info) && info.dwSize.X > 0;
+}
+
+void WindowsConsole::blank(COORD from, DWORD cells) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
     DWORD done = 0;
-    FillConsoleOutputCharacterW(screen_, L' ', cells, from, &done);
-    FillConsoleOutputAttribute(screen_, info.wAttributes, cells, from, &done);
+    if (screenInfo(info)) {
+        FillConsoleOutputCharacterW(screen_, L' ', cells, from, &done);
+        FillConsoleOutputAttribute(screen_, info.wAttributes, cells, from, &done);
+    }
+}
+
+bool WindowsConsole::byCalls(const std::function<void(const CONSOLE_SCREEN_BUFFER_INFO&)>& move) {
+    if (sequences_) {
+        return false;
+    }
+    flush();
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (screenInfo(info)) {
+        move(info);
+    }
+    return true;
+}
+
+void WindowsConsole::clearWholeScreen() {
+    if (!byCalls([&](const CONSOLE_SCREEN_BUFFER_INFO& info) {
+            const COORD top{0, info.srWindow.Top};
+            blank(top, static_cast<DWORD>((info.srWindow.Bottom - info.srWindow.Top + 1) *
+                                          info.dwSize.X));
+            SetConsoleCursorPosition(screen_, top);
+            wrapPending_ = false;
+        })) {
+        LineEditor::clearWholeScreen();
+    }
+}
+
+void WindowsConsole::moveUp(int rows) {
+    if (!byCalls([&](const CONSOLE_SCREEN_BUFFER_INFO& info) {
+            const COORD to{info.dwCursorPosition.X,
+                           static_cast<SHORT>(std::max(0, info.dwCursorPosition.Y - rows))};
+            SetConsoleCursorPosition(screen_, to);
+            wrapPending_ = false;
+        })) {
+        LineEditor::moveUp(rows);
+    }
+}
+
+void WindowsConsole::toRowStart() {
+    if (!byCalls([&](const CONSOLE_SCREEN_BUFFER_INFO& info) {
+            SetConsoleCursorPosition(screen_, COORD{0, info.dwCursorPosition.Y});
+            wrapPending_ = false;
+        })) {
+        LineEditor::toRowStart();
+    }
+}
+
+void WindowsConsole::eraseRowRest() {
+    if (!byCalls([&](const CONSOLE_SCREEN_BUFFER_INFO& info) {
+            blank(info.dwCursorPosition,
+                  static_cast<DWORD>(info.dwSize.X - info.dwCursorPosition.X));
+        })) {
+        LineEditor::eraseRowRest();
+    }
+}
+
+void WindowsConsole::eraseBelow() {
+    if (!byCalls([&](const CONSOLE_SCREEN_BUFFER_INFO& info) {
+            const COORD from = info.dwCursorPosition;
+            blank(from, static_cast<DWORD>(std::max(
+                            0, (info.srWindow.Bottom - from.Y + 1) * info.dwSize.X - from.X)));
+        })) {
+        LineEditor::eraseBelow();
+    }
 }
 
 int WindowsConsole::screenWidth() const {

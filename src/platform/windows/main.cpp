@@ -1,18 +1,12 @@
 #include "platform/terminal/CommandLine.hpp"
-#include "platform/terminal/PipeConsole.hpp"
 #include "platform/windows/Ending.hpp"
+#include "platform/windows/FineTimer.hpp"
 #include "platform/windows/StandardStreams.hpp"
-#include "platform/windows/SystemErrors.hpp"
-#include "platform/windows/WideText.hpp"
 #include "platform/windows/WindowsConsole.hpp"
+#include "platform/windows/WindowsHost.hpp"
 
-#include <cerrno>
 #include <memory>
-#include <string>
-#include <string_view>
-#include <vector>
 
-#include <timeapi.h>
 #include <windows.h>
 
 // The Windows edition's front door: the command line, the folder the game
@@ -20,53 +14,6 @@
 namespace bosco {
 
 namespace {
-
-std::string playIn(const std::string& directory) {
-    if (!SetCurrentDirectoryW(widen(directory).c_str())) {
-        return reasonForError(GetLastError());
-    }
-    return "";
-}
-
-// %APPDATA%\bosco, made when it is missing. The folder of the player's
-// roaming data is the player's alone, and so is what is made in it.
-std::string playInDataDirectory() {
-    wchar_t appData[MAX_PATH + 1];
-    const DWORD length = GetEnvironmentVariableW(L"APPDATA", appData, MAX_PATH + 1);
-    if (length == 0 || length > MAX_PATH) {
-        return "non so dove tenere i dati del gioco: APPDATA non indica una cartella";
-    }
-    const std::wstring directory = std::wstring(appData, length) + L"\\bosco";
-    std::string why;
-    if (!CreateDirectoryW(directory.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-        why = reasonForError(GetLastError());
-    } else {
-        why = playIn(narrow(directory));
-    }
-    if (why.empty()) {
-        return "";
-    }
-    return "non posso usare la cartella dei dati " + shown(narrow(directory)) + ": " + why;
-}
-
-class WindowsHost final : public CommandLineHost {
-public:
-    std::string playIn(const std::string& directory) override { return bosco::playIn(directory); }
-    std::string playInDataDirectory() override { return bosco::playInDataDirectory(); }
-    std::string_view dataDirectoryHelp() const override { return "%APPDATA%\\bosco"; }
-    bool print(std::string_view text) override {
-        if (writeAll(GetStdHandle(STD_OUTPUT_HANDLE), text)) {
-            return true;
-        }
-        errno = errnoFor(GetLastError());
-        return false;
-    }
-    void report(std::string_view line) override {
-        std::string text(line);
-        text += '\n';
-        writeAll(GetStdHandle(STD_ERROR_HANDLE), text);
-    }
-};
 
 // The console edition when stdin and stdout are both the console, the pipe
 // console otherwise.
@@ -76,19 +23,17 @@ std::unique_ptr<Console> openConsole() {
     if (isConsole(input) && isConsole(output)) {
         return std::make_unique<WindowsConsole>(input, output);
     }
-    return std::make_unique<PipeConsole>();
+    return std::make_unique<WindowsPipeConsole>();
 }
 
-// The system's timer ticks every millisecond while the game runs, rather
-// than every 15.6, so a short pause of 46.875 ms lasts what it does on the
-// other systems.
-class FineTimer {
-public:
-    FineTimer() { timeBeginPeriod(1); }
-    ~FineTimer() { timeEndPeriod(1); }
-    FineTimer(const FineTimer&) = delete;
-    FineTimer& operator=(const FineTimer&) = delete;
-};
+int play(const std::vector<std::string>& arguments) {
+    WindowsHost host;
+    if (const auto status = followCommandLine(arguments, host)) {
+        return *status;
+    }
+    ending::watch();
+    return playToTheEnd(openConsole(), host);
+}
 
 } // namespace
 
@@ -96,15 +41,9 @@ public:
 
 int wmain(int argc, wchar_t** argv) {
     using namespace bosco;
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) {
-        arguments.push_back(narrow(argv[i]));
-    }
-    WindowsHost host;
-    if (const auto status = followCommandLine(arguments, host)) {
-        return *status;
-    }
-    ending::watch();
-    const FineTimer timer;
-    return playToTheEnd(openConsole(), host);
+    const int status = play(windowsArguments(argc, argv));
+    // Whatever ended the program, its last lines are read before the window
+    // of its own goes.
+    holdWindowUntilAKey();
+    return status;
 }
