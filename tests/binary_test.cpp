@@ -450,6 +450,92 @@ std::vector<std::string> savesBelow(const fs::path& top) {
     return folders;
 }
 
+// Who plays a case: whoever runs the suite; a player who is not root (a
+// stand-in where the suite runs as root); or the root of a sandbox that
+// leaves the machine's root out.
+enum class Player { THE_SUITE, NOT_ROOT, SANDBOXED };
+
+constexpr bosco::User STAND_IN{4242, 4242};
+constexpr bosco::User NEIGHBOUR{4343, 4343};
+
+// Where a case's player plays and how the game's process becomes them, or
+// why the case cannot be played here.
+struct Seat {
+    bosco::User user{::geteuid(), ::getegid()};
+    fs::path folder = fs::temp_directory_path(); // for the private directory
+    std::function<void()> become = {};
+    std::string whyNot = {};
+};
+
+Seat seatFor(Player player) {
+    Seat seat;
+    if (player == Player::THE_SUITE || (player == Player::NOT_ROOT && ::geteuid() != 0)) {
+        return seat;
+    }
+    if (player == Player::SANDBOXED && !bosco::whyNoSandbox().empty()) {
+        seat.whyNot = bosco::whyNoSandbox();
+        return seat;
+    }
+    seat.user = player == Player::SANDBOXED ? bosco::SANDBOX_ROOT : STAND_IN;
+    const auto folder = bosco::temporaryFolderFor(seat.user);
+    if (!folder) {
+        seat.whyNot = "the player (uid " + std::to_string(seat.user.uid) +
+                      ") can reach neither the temporary folder nor /tmp";
+        return seat;
+    }
+    seat.folder = *folder;
+    seat.become = [player, user = seat.user] {
+        const auto why = player == Player::SANDBOXED ? bosco::enterSandbox() : bosco::become(user);
+        if (!why.empty()) {
+            bosco::writeToPipe(STDERR_FILENO, "cannot become the player: " + why);
+            ::_exit(126);
+        }
+    };
+    const auto runs = bosco::inChildProcess([&] {
+        seat.become();
+        return std::string(::access(BOSCO_BINARY, X_OK) == 0 ? "" : "no");
+    });
+    if (!runs.empty()) {
+        seat.whyNot =
+            "the player (uid " + std::to_string(seat.user.uid) + ") may not run " + BOSCO_BINARY;
+    }
+    return seat;
+}
+
+// Gives `top` and all below it to `user`, but for the folder "system" and
+// what it holds, which stay root's.
+void handTo(const fs::path& top, bosco::User user) {
+    const auto give = [&](const fs::path& path) {
+        EXPECT_EQ(::lchown(path.c_str(), user.uid, user.gid), 0) << path;
+    };
+    if (user.uid == ::geteuid()) {
+        return;
+    }
+    give(top);
+    for (auto entry = fs::recursive_directory_iterator(top); entry != fs::end(entry); ++entry) {
+        if (entry->path().lexically_relative(top) == "system") {
+            entry.disable_recursion_pending();
+            continue;
+        }
+        give(entry->path());
+    }
+}
+
+// Lays out "system", a folder of root's that no one else may write in, with
+// root's link "system/" + `name` to `target`, and "theirs", a folder of
+// another user, with their link "theirs/run" to the same; as the system's
+// own /var/run is.
+void rootsAndAnotherUsersLinks(const std::string& name, const std::string& target) {
+    fs::create_directories("system");
+    fs::permissions("system", fs::perms(0755));
+    fs::create_symlink("../" + target, "system/" + name);
+    fs::create_directories("theirs");
+    fs::create_symlink("../" + target, "theirs/" + name);
+    for (const auto& path : {"theirs", ("theirs/" + name).c_str()}) {
+        EXPECT_EQ(::lchown(path, NEIGHBOUR.uid, NEIGHBOUR.gid), 0) << path;
+    }
+}
+
 enum class Shows { NOTHING, USAGE, VERSION, THE_GAME };
 
 struct CommandLineCase {
@@ -459,6 +545,8 @@ struct CommandLineCase {
     Shows out;
     std::string err;          // the whole of it
     std::string savedIn = {}; // where VARNO.SIT is found afterwards, if anywhere
+    Player player = Player::THE_SUITE;
+    bool needsRoot = false; // to lay out links of root's and another user's
 };
 
 void PrintTo(const CommandLineCase& c, std::ostream* os) {
@@ -471,10 +559,22 @@ class CommandLine : public testing::TestWithParam<CommandLineCase> {};
 // stream, and where the game saves, when it starts at all.
 TEST_P(CommandLine, DoesWhatItSaysOrSaysWhyNot) {
     const auto& c = GetParam();
-    const bosco::PrivateDirectory directory("command-line");
+    if (c.needsRoot && ::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to give links to root and to another user";
+    }
+    const auto seat = seatFor(c.player);
+    if (!seat.whyNot.empty()) {
+        GTEST_SKIP() << seat.whyNot;
+    }
+    const bosco::PrivateDirectory directory("command-line", seat.folder);
     fs::create_directories("a/b");
     bosco::writeFile("file", "");
-    RunningGame game({c.arguments});
+    fs::create_symlink("loop", "loop");
+    if (::geteuid() == 0) {
+        rootsAndAnotherUsersLinks("run", "a");
+    }
+    handTo(directory.path(), seat.user);
+    RunningGame game({c.arguments, directory.path(), {}, seat.become});
     game.type(SAVE_AND_QUIT);
     EXPECT_EQ(game.finish(), c.status);
     EXPECT_EQ(game.err, c.err);
@@ -574,6 +674,36 @@ INSTANTIATE_TEST_SUITE_P(
                         2,
                         Shows::NOTHING,
                         "bosco: non posso giocare in file: non è una cartella\n"},
+        CommandLineCase{"ALoopOfLinks",
+                        {"-C", "loop"},
+                        2,
+                        Shows::NOTHING,
+                        "bosco: non posso giocare in loop: troppi collegamenti simbolici\n"},
+        CommandLineCase{"AnotherUsersLinkOnTheWay",
+                        {"-C", "theirs/run/b"},
+                        2,
+                        Shows::NOTHING,
+                        "bosco: non posso giocare in theirs/run/b: accesso negato\n",
+                        "",
+                        Player::THE_SUITE,
+                        true},
+        // As /home is a link of root's to var/home on some systems.
+        CommandLineCase{"RootsLinkOnTheWayForAPlayerWhoIsNotRoot",
+                        {"-C", "system/run/b"},
+                        0,
+                        Shows::THE_GAME,
+                        "",
+                        "a/b",
+                        Player::NOT_ROOT,
+                        true},
+        CommandLineCase{"RootsLinkOnTheWayInASandbox",
+                        {"-C", "system/run/b"},
+                        0,
+                        Shows::THE_GAME,
+                        "",
+                        "a/b",
+                        Player::SANDBOXED,
+                        true},
         // Shown, not obeyed by the terminal, and no second line forged.
         CommandLineCase{"ADirectoryWithControlCharacters",
                         {"-C", "a\x1b]0;title\x07\nbosco: b\xc2\x9b"},
@@ -660,6 +790,7 @@ struct DataCase {
     // Lays out more in the private directory; an empty text when done, else
     // why it could not.
     std::function<std::string()> prepare = {};
+    Player player = Player::THE_SUITE;
 };
 
 void PrintTo(const DataCase& c, std::ostream* os) {
@@ -668,9 +799,25 @@ void PrintTo(const DataCase& c, std::ostream* os) {
 
 class DataDirectory : public testing::TestWithParam<DataCase> {};
 
+// Longer than any name a folder may have.
+const std::string OVERLONG_NAME(300, 'x');
+
+std::string rootsLinkToXdg() {
+    if (::geteuid() != 0) {
+        return "needs root, to make a link of root's";
+    }
+    fs::create_directories("xdg");
+    rootsAndAnotherUsersLinks("data", "xdg");
+    return "";
+}
+
 TEST_P(DataDirectory, IsTheAbsoluteXdgDataHomeOrTheOneInHome) {
     const auto& c = GetParam();
-    const bosco::PrivateDirectory directory("data-directory");
+    const auto seat = seatFor(c.player);
+    if (!seat.whyNot.empty()) {
+        GTEST_SKIP() << seat.whyNot;
+    }
+    const bosco::PrivateDirectory directory("data-directory", seat.folder);
     fs::create_directories("home");
     fs::create_directories("kept/bosco");
     fs::permissions("kept/bosco", fs::perms(0755));
@@ -679,6 +826,7 @@ TEST_P(DataDirectory, IsTheAbsoluteXdgDataHomeOrTheOneInHome) {
             GTEST_SKIP() << why;
         }
     }
+    handTo(directory.path(), seat.user);
     auto err = c.err;
     if (const auto at = err.find('@'); at != std::string::npos) {
         err.replace(at, 1, directory.path().string());
@@ -691,7 +839,8 @@ TEST_P(DataDirectory, IsTheAbsoluteXdgDataHomeOrTheOneInHome) {
         {{"--data-directory"},
          directory.path(),
          {{"HOME", c.homeSet ? std::optional((directory.path() / "home").string()) : std::nullopt},
-          {"XDG_DATA_HOME", xdg}}});
+          {"XDG_DATA_HOME", xdg}},
+         seat.become});
     game.type(SAVE_AND_QUIT);
     EXPECT_EQ(game.finish(), c.status);
     EXPECT_EQ(game.err, err);
@@ -732,10 +881,23 @@ INSTANTIATE_TEST_SUITE_P(
                                  fs::permissions("open/bosco", fs::perms(0777));
                                  return std::string();
                              }},
+                    DataCase{"ADataDirectoryItsGroupMayWrite", "/shared", true, 2, "",
+                             "bosco: la cartella dei dati @/shared/bosco è scrivibile da altri\n",
+                             [] {
+                                 fs::create_directories("shared/bosco");
+                                 fs::permissions("shared/bosco", fs::perms(0770));
+                                 return std::string();
+                             }},
+                    // Reached through a link of root's, as a home on a system
+                    // whose /home is a link to var/home.
+                    DataCase{"ThroughRootsLinkForAPlayerWhoIsNotRoot", "/system/data", true, 0,
+                             "xdg/bosco", "", rootsLinkToXdg, Player::NOT_ROOT},
+                    DataCase{"ThroughRootsLinkInASandbox", "/system/data", true, 0, "xdg/bosco", "",
+                             rootsLinkToXdg, Player::SANDBOXED},
                     // Found too long before any folder of it is made.
-                    DataCase{"AnOverlongXdgDataHome", "/" + std::string(300, 'x'), true, 2, "",
-                             "bosco: non posso usare la cartella dei dati @/" +
-                                 std::string(300, 'x') + "/bosco: nome troppo lungo\n"}),
+                    DataCase{"AnOverlongXdgDataHome", "/" + OVERLONG_NAME, true, 2, "",
+                             "bosco: non posso usare la cartella dei dati @/" + OVERLONG_NAME +
+                                 "/bosco: nome troppo lungo\n"}),
     [](const auto& info) { return info.param.name; });
 
 // Under ulimit -f 0 the save fails, says so, and the game goes on with the

@@ -957,6 +957,17 @@ INSTANTIATE_TEST_SUITE_P(
                        return DONE;
                    },
                    "", false, "home/docs/" + SAVE},
+        // As /home is a link of root's to var/home on some systems.
+        TargetCase{"RootsLinkInTheMiddleOfThePath", Saver::NOT_ROOT, true,
+                   [](Person p) {
+                       directoryOf("system", ROOT, 0755);
+                       directoryOf("home", p, 0755);
+                       directoryOf("home/docs", p, 0755);
+                       linkTo("../home/docs", "system/game", ROOT);
+                       linkTo("system/game/" + SAVE, SAVE, p);
+                       return DONE;
+                   },
+                   "", false, "home/docs/" + SAVE},
         TargetCase{"AUserLinkThatRootDoesNotFollow", Saver::ROOT, false,
                    [](Person p) {
                        fileOf("secret", ROOT, 0640);
