@@ -65,12 +65,15 @@ sanitize:
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
-# Four games saving and restoring in one folder for SAVES_SECONDS seconds,
-# then games killed while they save: no save or restore refused, nothing
-# left behind.
-SAVES_SECONDS ?= 20
+# Four and then eight games saving and restoring in one folder for
+# SAVES_SECONDS seconds each, on the disk, a tmpfs and a FUSE folder (bindfs);
+# games killed while they save; 200 saves in a folder of 200,000 files
+# against an empty one; the game in a sandbox through root's links. No save
+# or restore refused, nothing left behind, the full folder within twice the
+# empty one's time. A part that lacks its tool or privilege is skipped.
+SAVES_SECONDS ?= 10
 check-saves: $(BUILD_DIR)/bosco
-	scripts/concurrent-saves $(BUILD_DIR)/bosco $(SAVES_SECONDS) 4
+	scripts/concurrent-saves $(BUILD_DIR)/bosco $(SAVES_SECONDS) 4 8
 
 # Not part of `make test`: its own Release build, tests left out.
 bench:
