@@ -1,7 +1,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all play test sanitize clean package check-package install icon footprint check-saves \
+.PHONY: all play test test-anywhere sanitize clean package check-package install icon footprint check-saves \
 	bench fuzz web serve test-web measure-web windows windows-zip test-windows measure-windows \
 	test-web-chromium test-web-firefox test-web-webkit
 
@@ -19,6 +19,12 @@ play: $(BUILD_DIR)/bosco
 test: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The suite again with TMPDIR inside a folder of 0700, twice at once, as a
+# user who is not root and in a sandbox that leaves root out; the last two
+# as root only.
+test-anywhere: test
+	scripts/suite-anywhere $(BUILD_DIR) $(JOBS)
 
 # The Debian package, from the Release build: build/bosco_VERSION-REL_ARCH.deb.
 # Its times are those of the last commit, so one commit always gives the same
