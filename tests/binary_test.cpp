@@ -463,8 +463,23 @@ constexpr bosco::User NEIGHBOUR{4343, 4343};
 struct Seat {
     bosco::User user{::geteuid(), ::getegid()};
     fs::path folder = fs::temp_directory_path(); // for the private directory
-    std::function<void()> become = {};
+    // Done in the game's process before it starts: empty, or why it failed.
+    std::function<std::string()> enter = {};
     std::string whyNot = {};
+
+    // What the game's process does to become the player; it ends there when
+    // it cannot.
+    std::function<void()> prepare() const {
+        if (!enter) {
+            return {};
+        }
+        return [enter = enter] {
+            if (const auto why = enter(); !why.empty()) {
+                bosco::writeToPipe(STDERR_FILENO, "cannot become the player: " + why);
+                ::_exit(126);
+            }
+        };
+    }
 };
 
 Seat seatFor(Player player) {
@@ -472,33 +487,24 @@ Seat seatFor(Player player) {
     if (player == Player::THE_SUITE || (player == Player::NOT_ROOT && ::geteuid() != 0)) {
         return seat;
     }
-    if (player == Player::SANDBOXED && !bosco::whyNoSandbox().empty()) {
-        seat.whyNot = bosco::whyNoSandbox();
-        return seat;
-    }
     seat.user = player == Player::SANDBOXED ? bosco::SANDBOX_ROOT : STAND_IN;
+    if (player == Player::SANDBOXED) {
+        seat.enter = bosco::enterSandbox;
+    } else {
+        seat.enter = [user = seat.user] { return bosco::become(user); };
+    }
     const auto folder = bosco::temporaryFolderFor(seat.user);
-    if (!folder) {
-        seat.whyNot = "the player (uid " + std::to_string(seat.user.uid) +
-                      ") can reach neither the temporary folder nor /tmp";
-        return seat;
-    }
-    seat.folder = *folder;
-    seat.become = [player, user = seat.user] {
-        const auto why = player == Player::SANDBOXED ? bosco::enterSandbox() : bosco::become(user);
-        if (!why.empty()) {
-            bosco::writeToPipe(STDERR_FILENO, "cannot become the player: " + why);
-            ::_exit(126);
+    seat.whyNot = bosco::inChildProcess([&] {
+        if (const auto why = seat.enter(); !why.empty()) {
+            return why;
         }
-    };
-    const auto runs = bosco::inChildProcess([&] {
-        seat.become();
-        return std::string(::access(BOSCO_BINARY, X_OK) == 0 ? "" : "no");
+        if (!folder) {
+            return std::string("the player can reach neither the temporary folder nor /tmp");
+        }
+        return std::string(::access(BOSCO_BINARY, X_OK) == 0 ? ""
+                                                             : "the player may not run the game");
     });
-    if (!runs.empty()) {
-        seat.whyNot =
-            "the player (uid " + std::to_string(seat.user.uid) + ") may not run " + BOSCO_BINARY;
-    }
+    seat.folder = folder.value_or(seat.folder);
     return seat;
 }
 
@@ -521,18 +527,18 @@ void handTo(const fs::path& top, bosco::User user) {
     }
 }
 
-// Lays out "system", a folder of root's that no one else may write in, with
-// root's link "system/" + `name` to `target`, and "theirs", a folder of
-// another user, with their link "theirs/run" to the same; as the system's
-// own /var/run is.
+// Lays out "system", a folder of root's that no one else may write in, as
+// the system's own /var is, with root's link "system/NAME" to `target`; and
+// "theirs", a folder of another user, with their link "theirs/NAME" to the
+// same.
 void rootsAndAnotherUsersLinks(const std::string& name, const std::string& target) {
     fs::create_directories("system");
     fs::permissions("system", fs::perms(0755));
     fs::create_symlink("../" + target, "system/" + name);
     fs::create_directories("theirs");
     fs::create_symlink("../" + target, "theirs/" + name);
-    for (const auto& path : {"theirs", ("theirs/" + name).c_str()}) {
-        EXPECT_EQ(::lchown(path, NEIGHBOUR.uid, NEIGHBOUR.gid), 0) << path;
+    for (const auto& path : {std::string("theirs"), "theirs/" + name}) {
+        EXPECT_EQ(::lchown(path.c_str(), NEIGHBOUR.uid, NEIGHBOUR.gid), 0) << path;
     }
 }
 
@@ -574,7 +580,7 @@ TEST_P(CommandLine, DoesWhatItSaysOrSaysWhyNot) {
         rootsAndAnotherUsersLinks("run", "a");
     }
     handTo(directory.path(), seat.user);
-    RunningGame game({c.arguments, directory.path(), {}, seat.become});
+    RunningGame game({c.arguments, directory.path(), {}, seat.prepare()});
     game.type(SAVE_AND_QUIT);
     EXPECT_EQ(game.finish(), c.status);
     EXPECT_EQ(game.err, c.err);
@@ -840,7 +846,7 @@ TEST_P(DataDirectory, IsTheAbsoluteXdgDataHomeOrTheOneInHome) {
          directory.path(),
          {{"HOME", c.homeSet ? std::optional((directory.path() / "home").string()) : std::nullopt},
           {"XDG_DATA_HOME", xdg}},
-         seat.become});
+         seat.prepare()});
     game.type(SAVE_AND_QUIT);
     EXPECT_EQ(game.finish(), c.status);
     EXPECT_EQ(game.err, err);
