@@ -1,7 +1,9 @@
 #include "platform/posix/PathWalk.hpp"
 
 #include <cerrno>
-#include <cstdlib>
+#include <charconv>
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -28,43 +30,46 @@ std::string kernelText(const char* path) {
     return text;
 }
 
+// The whole numbers of a text, in order, whatever blanks and line ends part
+// them.
+std::vector<std::uint64_t> numbersIn(std::string_view text) {
+    std::vector<std::uint64_t> numbers;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at != end) {
+        std::uint64_t number = 0;
+        const auto [next, error] = std::from_chars(at, end, number);
+        if (error == std::errc()) {
+            numbers.push_back(number);
+            at = next;
+        } else {
+            ++at;
+        }
+    }
+    return numbers;
+}
+
 // In a user namespace that does not map root (a rootless container, a
 // sandbox, a packager's chroot in unshare mode), root's files show as owned
 // by the overflow uid, as do those of every other user the namespace leaves
 // out. That uid where root is left out, nothing where it is mapped: each line
 // of the map is "inside outside count", a range of the namespace's users and
 // the users outside it they are.
-std::optional<uid_t> readUnmappedOwner() {
-    const auto map = kernelText("/proc/self/uid_map");
-    if (map.empty()) {
+std::optional<uid_t> unmappedOwner() {
+    const auto map = numbersIn(kernelText("/proc/self/uid_map"));
+    if (map.empty() || map.size() % 3 != 0) {
         return std::nullopt;
     }
-    const char* at = map.c_str();
-    for (;;) {
-        char* end = nullptr;
-        std::strtoull(at, &end, 10);
-        const auto outside = std::strtoull(end, &end, 10);
-        const auto count = std::strtoull(end, &end, 10);
-        if (end == at) {
-            break;
-        }
-        if (outside == 0 && count > 0) {
+    for (std::size_t range = 0; range < map.size(); range += 3) {
+        if (map[range + 1] == 0 && map[range + 2] > 0) {
             return std::nullopt;
         }
-        at = end;
     }
-    const auto overflow = kernelText("/proc/sys/kernel/overflowuid");
-    char* end = nullptr;
-    const auto uid = std::strtoul(overflow.c_str(), &end, 10);
-    if (end == overflow.c_str()) {
+    const auto overflow = numbersIn(kernelText("/proc/sys/kernel/overflowuid"));
+    if (overflow.size() != 1) {
         return std::nullopt;
     }
-    return static_cast<uid_t>(uid);
-}
-
-std::optional<uid_t> unmappedOwner() {
-    static const auto owner = readUnmappedOwner();
-    return owner;
+    return static_cast<uid_t>(overflow.front());
 }
 
 // The player's own links and root's. Where the namespace leaves root out,
