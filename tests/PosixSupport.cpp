@@ -194,10 +194,10 @@ namespace {
 const std::string SANDBOX_MAP =
     "0 " + std::to_string(SANDBOX_FIRST_ID) + " " + std::to_string(SANDBOX_IDS) + "\n";
 
-bool writeMap(pid_t process, const char* which) {
+bool writeMap(pid_t process, const char* which, std::string_view map) {
     const auto path = "/proc/" + std::to_string(process) + "/" + which;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    const bool written = fd >= 0 && writeText(fd, SANDBOX_MAP);
+    const bool written = fd >= 0 && writeText(fd, map);
     const int error = errno;
     if (fd >= 0) {
         ::close(fd);
@@ -209,6 +209,10 @@ bool writeMap(pid_t process, const char* which) {
 } // namespace
 
 std::string enterSandbox() {
+    return enterUserNamespace(SANDBOX_MAP);
+}
+
+std::string enterUserNamespace(std::string_view map) {
     // A new namespace's map is written from outside it by a process with
     // root's powers there: a helper forked before the namespace is made,
     // which writes it once the namespace is there and says how it went.
@@ -231,10 +235,10 @@ std::string enterSandbox() {
         }
         std::string why;
         for (const char* which : {"uid_map", "gid_map"}) {
-            if (why.empty() && !writeMap(sandboxed, which)) {
-                why = "cannot map the sandbox's users (" +
-                      SANDBOX_MAP.substr(0, SANDBOX_MAP.size() - 1) + ") in " + which + ": " +
-                      std::strerror(errno);
+            if (why.empty() && !writeMap(sandboxed, which, map)) {
+                why = "cannot map the namespace's users (" +
+                      std::string(map.substr(0, map.find_last_not_of('\n') + 1)) + ") in " + which +
+                      ": " + std::strerror(errno);
             }
         }
         ::_exit(writeText(mapped[1], why) ? 0 : 1);

@@ -94,6 +94,10 @@ constexpr User SANDBOX_ROOT{SANDBOX_FIRST_ID, SANDBOX_FIRST_ID};
 // as a child just forked is. Empty when done, else why it could not be.
 std::string enterSandbox();
 
+// The same for a user namespace of any map, as /proc/PID/uid_map takes it
+// ("inside outside count" a line), used for its groups too.
+std::string enterUserNamespace(std::string_view map);
+
 // Why no sandbox can be made here (user namespaces not allowed, the suite not
 // run by root, the users not there to map), or empty; tried once.
 const std::string& whyNoSandbox();

@@ -56,7 +56,14 @@ struct LinkCase {
     User linkOwner;
     bool followedInTheSandbox;
     bool followedOutside; // by the same player, who is not root there
+    // In a namespace that maps root, but to a user of its own and on a line
+    // of the map after the player's: root's links are then a user's.
+    bool followedWhereRootIsMapped = false;
 };
+
+// The player as 0, root as 1, the rest of the sandbox's users after them.
+const std::string ROOT_MAPPED = "0 " + std::to_string(SANDBOX_FIRST_ID) + " 1\n1 0 1\n2 " +
+                                std::to_string(SANDBOX_FIRST_ID + 2) + " 65534\n";
 
 void give(const fs::path& path, User owner) {
     EXPECT_EQ(::lchown(path.c_str(), owner.uid, owner.gid), 0)
@@ -124,6 +131,12 @@ TEST(PathWalk, FollowsRootsLinksInASandboxOnlyInTheSystemsOwnFolders) {
                   }),
                   expected(c.followedOutside))
             << c.name << ", outside";
+        EXPECT_EQ(inChildProcess([&] {
+                      const auto why = enterUserNamespace(ROOT_MAPPED);
+                      return why.empty() ? walkedTo(path, top / "home") : why;
+                  }),
+                  expected(c.followedWhereRootIsMapped))
+            << c.name << ", where the namespace maps root";
     }
 }
 
