@@ -68,8 +68,8 @@ struct User {
     gid_t gid;
 };
 
-// Becomes `user`, in no group but its own; for a child process, as the
-// system allows it to root only. Empty when done, else why not.
+// Becomes `user`, in no group but its own: in a child process, and only
+// where it runs as root. Empty when done, else why not.
 std::string become(User user);
 
 // The folder for the private directories of the cases in which `user` plays:
