@@ -1,7 +1,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all play test test-libcxx sanitize clean package check-package sbuild install check-install dist icon footprint check-saves \
+.PHONY: all play test test-anywhere test-libcxx sanitize clean package check-package sbuild install check-install dist icon footprint check-saves \
 	bench fuzz web serve test-web measure-web windows windows-zip check-windows-zip test-windows \
 	measure-windows \
 	test-web-chromium test-web-firefox test-web-webkit
@@ -20,6 +20,12 @@ play: $(BUILD_DIR)/bosco
 test: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The suite again with TMPDIR inside a folder of 0700, twice at once, as a
+# user who is not root and in a sandbox that leaves root out; the last two
+# as root only.
+test-anywhere: test
+	scripts/suite-anywhere $(BUILD_DIR) $(JOBS)
 
 # The Debian package, by debian/rules from a copy of the tree (dpkg-buildpackage
 # writes beside its source): build/debian/bosco_VERSION_ARCH.deb and its
@@ -95,12 +101,15 @@ sanitize:
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 
-# Four games saving and restoring in one folder for SAVES_SECONDS seconds,
-# then games killed while they save: no save or restore refused, nothing
-# left behind.
-SAVES_SECONDS ?= 20
+# Four and then eight games saving and restoring in one folder for
+# SAVES_SECONDS seconds each, on the disk, a tmpfs and a FUSE folder (bindfs);
+# games killed while they save; 200 saves in a folder of 200,000 files
+# against an empty one; the game in a sandbox through root's links. No save
+# or restore refused, nothing left behind, the full folder within twice the
+# empty one's time. A part that lacks its tool or privilege is skipped.
+SAVES_SECONDS ?= 10
 check-saves: $(BUILD_DIR)/bosco
-	scripts/concurrent-saves $(BUILD_DIR)/bosco $(SAVES_SECONDS) 4
+	scripts/concurrent-saves $(BUILD_DIR)/bosco $(SAVES_SECONDS) 4 8
 
 # The suite and every recorded playthrough once more, built by clang with
 # LLVM's C++ library (libc++) in a build of its own, GoogleTest with it; each

@@ -34,6 +34,9 @@ std::string afterTypedLine(std::string_view turn) {
 }
 
 PrivateDirectory::PrivateDirectory(const std::string& name)
+    : PrivateDirectory(name, std::filesystem::temp_directory_path()) {}
+
+PrivateDirectory::PrivateDirectory(const std::string& name, const std::filesystem::path& parent)
     : previous_(std::filesystem::current_path()) {
     // A parameterised test's name holds a slash.
     std::string stem = "bosco-" + name + "-";
@@ -43,7 +46,7 @@ PrivateDirectory::PrivateDirectory(const std::string& name)
     std::random_device seed;
     std::mt19937 random(seed());
     for (int attempt = 0;; ++attempt) {
-        directory_ = std::filesystem::temp_directory_path() / (stem + std::to_string(random()));
+        directory_ = parent / (stem + std::to_string(random()));
         if (std::filesystem::create_directory(directory_)) {
             break;
         }

@@ -29,10 +29,11 @@ std::string afterTypedLine(std::string_view turn);
 // object lives: the game reads and writes VARNO.SIT in the current directory.
 // Its name is chosen at random and taken only where no directory has it yet,
 // so any number of test programs may run at once with the same temporary
-// directory.
+// directory. It is made in `parent`, the temporary directory by default.
 class PrivateDirectory {
 public:
     explicit PrivateDirectory(const std::string& name);
+    PrivateDirectory(const std::string& name, const std::filesystem::path& parent);
     ~PrivateDirectory();
     PrivateDirectory(const PrivateDirectory&) = delete;
     PrivateDirectory& operator=(const PrivateDirectory&) = delete;
@@ -56,6 +57,11 @@ inline const std::string FIRST_TURN_SAVE =
 // only file the game may touch.
 class SaveDirectoryTest : public testing::Test {
 protected:
+    SaveDirectoryTest() : SaveDirectoryTest(std::filesystem::temp_directory_path()) {}
+    // The private directory made in `parent`.
+    explicit SaveDirectoryTest(const std::filesystem::path& parent)
+        : directory_(testing::UnitTest::GetInstance()->current_test_info()->name(), parent) {}
+
     static std::string readSave();
     static void writeSave(std::string_view bytes);
     // The names in the directory itself.
@@ -68,8 +74,7 @@ protected:
     static std::string play(std::vector<std::string> commands);
 
 private:
-    const PrivateDirectory directory_{
-        testing::UnitTest::GetInstance()->current_test_info()->name()};
+    const PrivateDirectory directory_;
 };
 
 // The bytes of a file, and a file of these bytes (its folders made too).

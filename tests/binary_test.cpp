@@ -450,6 +450,98 @@ std::vector<std::string> savesBelow(const fs::path& top) {
     return folders;
 }
 
+// Who plays a case: whoever runs the suite; a player who is not root (a
+// stand-in where the suite runs as root); or the root of a sandbox that
+// leaves the machine's root out.
+enum class Player { THE_SUITE, NOT_ROOT, SANDBOXED };
+
+constexpr bosco::User STAND_IN{4242, 4242};
+constexpr bosco::User NEIGHBOUR{4343, 4343};
+
+// Where a case's player plays and how the game's process becomes them, or
+// why the case cannot be played here.
+struct Seat {
+    bosco::User user{::geteuid(), ::getegid()};
+    fs::path folder = fs::temp_directory_path(); // for the private directory
+    // Done in the game's process before it starts: empty, or why it failed.
+    std::function<std::string()> enter = {};
+    std::string whyNot = {};
+
+    // What the game's process does to become the player; it ends there when
+    // it cannot.
+    std::function<void()> prepare() const {
+        if (!enter) {
+            return {};
+        }
+        return [enter = enter] {
+            if (const auto why = enter(); !why.empty()) {
+                bosco::writeToPipe(STDERR_FILENO, "cannot become the player: " + why);
+                ::_exit(126);
+            }
+        };
+    }
+};
+
+Seat seatFor(Player player) {
+    Seat seat;
+    if (player == Player::THE_SUITE || (player == Player::NOT_ROOT && ::geteuid() != 0)) {
+        return seat;
+    }
+    seat.user = player == Player::SANDBOXED ? bosco::SANDBOX_ROOT : STAND_IN;
+    if (player == Player::SANDBOXED) {
+        seat.enter = bosco::enterSandbox;
+    } else {
+        seat.enter = [user = seat.user] { return bosco::become(user); };
+    }
+    const auto folder = bosco::temporaryFolderFor(seat.user);
+    seat.whyNot = bosco::inChildProcess([&] {
+        if (const auto why = seat.enter(); !why.empty()) {
+            return why;
+        }
+        if (!folder) {
+            return std::string("the player can reach neither the temporary folder nor /tmp");
+        }
+        return std::string(::access(BOSCO_BINARY, X_OK) == 0 ? ""
+                                                             : "the player may not run the game");
+    });
+    seat.folder = folder.value_or(seat.folder);
+    return seat;
+}
+
+// Gives `top` and all below it to `user`, but for the folder "system" and
+// what it holds, which stay root's.
+void handTo(const fs::path& top, bosco::User user) {
+    const auto give = [&](const fs::path& path) {
+        EXPECT_EQ(::lchown(path.c_str(), user.uid, user.gid), 0) << path;
+    };
+    if (user.uid == ::geteuid()) {
+        return;
+    }
+    give(top);
+    for (auto entry = fs::recursive_directory_iterator(top); entry != fs::end(entry); ++entry) {
+        if (entry->path().lexically_relative(top) == "system") {
+            entry.disable_recursion_pending();
+            continue;
+        }
+        give(entry->path());
+    }
+}
+
+// Lays out "system", a folder of root's that no one else may write in, as
+// the system's own /var is, with root's link "system/NAME" to `target`; and
+// "theirs", a folder of another user, with their link "theirs/NAME" to the
+// same.
+void rootsAndAnotherUsersLinks(const std::string& name, const std::string& target) {
+    fs::create_directories("system");
+    fs::permissions("system", fs::perms(0755));
+    fs::create_symlink("../" + target, "system/" + name);
+    fs::create_directories("theirs");
+    fs::create_symlink("../" + target, "theirs/" + name);
+    for (const auto& path : {std::string("theirs"), "theirs/" + name}) {
+        EXPECT_EQ(::lchown(path.c_str(), NEIGHBOUR.uid, NEIGHBOUR.gid), 0) << path;
+    }
+}
+
 enum class Shows { NOTHING, USAGE, VERSION, THE_GAME };
 
 struct CommandLineCase {
@@ -459,6 +551,8 @@ struct CommandLineCase {
     Shows out;
     std::string err;          // the whole of it
     std::string savedIn = {}; // where VARNO.SIT is found afterwards, if anywhere
+    Player player = Player::THE_SUITE;
+    bool needsRoot = false; // to lay out links of root's and another user's
 };
 
 void PrintTo(const CommandLineCase& c, std::ostream* os) {
@@ -471,10 +565,22 @@ class CommandLine : public testing::TestWithParam<CommandLineCase> {};
 // stream, and where the game saves, when it starts at all.
 TEST_P(CommandLine, DoesWhatItSaysOrSaysWhyNot) {
     const auto& c = GetParam();
-    const bosco::PrivateDirectory directory("command-line");
+    if (c.needsRoot && ::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to give links to root and to another user";
+    }
+    const auto seat = seatFor(c.player);
+    if (!seat.whyNot.empty()) {
+        GTEST_SKIP() << seat.whyNot;
+    }
+    const bosco::PrivateDirectory directory("command-line", seat.folder);
     fs::create_directories("a/b");
     bosco::writeFile("file", "");
-    RunningGame game({c.arguments});
+    fs::create_symlink("loop", "loop");
+    if (::geteuid() == 0) {
+        rootsAndAnotherUsersLinks("run", "a");
+    }
+    handTo(directory.path(), seat.user);
+    RunningGame game({c.arguments, directory.path(), {}, seat.prepare()});
     game.type(SAVE_AND_QUIT);
     EXPECT_EQ(game.finish(), c.status);
     EXPECT_EQ(game.err, c.err);
@@ -574,6 +680,36 @@ INSTANTIATE_TEST_SUITE_P(
                         2,
                         Shows::NOTHING,
                         "bosco: non posso giocare in file: non è una cartella\n"},
+        CommandLineCase{"ALoopOfLinks",
+                        {"-C", "loop"},
+                        2,
+                        Shows::NOTHING,
+                        "bosco: non posso giocare in loop: troppi collegamenti simbolici\n"},
+        CommandLineCase{"AnotherUsersLinkOnTheWay",
+                        {"-C", "theirs/run/b"},
+                        2,
+                        Shows::NOTHING,
+                        "bosco: non posso giocare in theirs/run/b: accesso negato\n",
+                        "",
+                        Player::THE_SUITE,
+                        true},
+        // As /home is a link of root's to var/home on some systems.
+        CommandLineCase{"RootsLinkOnTheWayForAPlayerWhoIsNotRoot",
+                        {"-C", "system/run/b"},
+                        0,
+                        Shows::THE_GAME,
+                        "",
+                        "a/b",
+                        Player::NOT_ROOT,
+                        true},
+        CommandLineCase{"RootsLinkOnTheWayInASandbox",
+                        {"-C", "system/run/b"},
+                        0,
+                        Shows::THE_GAME,
+                        "",
+                        "a/b",
+                        Player::SANDBOXED,
+                        true},
         // Shown, not obeyed by the terminal, and no second line forged.
         CommandLineCase{"ADirectoryWithControlCharacters",
                         {"-C", "a\x1b]0;title\x07\nbosco: b\xc2\x9b"},
@@ -670,6 +806,7 @@ struct DataCase {
     // Lays out more in the private directory; an empty text when done, else
     // why it could not.
     std::function<std::string()> prepare = {};
+    Player player = Player::THE_SUITE;
 };
 
 void PrintTo(const DataCase& c, std::ostream* os) {
@@ -678,9 +815,27 @@ void PrintTo(const DataCase& c, std::ostream* os) {
 
 class DataDirectory : public testing::TestWithParam<DataCase> {};
 
+// Longer than any name a folder may have; kept apart rather than made in
+// place, as g++ 12 at -O2 warns wrongly (-Wrestrict) on a text put in front
+// of a temporary string.
+const std::string OVERLONG_NAME(300, 'x');
+
+std::string rootsLinkToXdg() {
+    if (::geteuid() != 0) {
+        return "needs root, to make a link of root's";
+    }
+    fs::create_directories("xdg");
+    rootsAndAnotherUsersLinks("data", "xdg");
+    return "";
+}
+
 TEST_P(DataDirectory, IsTheAbsoluteXdgDataHomeOrTheOneInHome) {
     const auto& c = GetParam();
-    const bosco::PrivateDirectory directory("data-directory");
+    const auto seat = seatFor(c.player);
+    if (!seat.whyNot.empty()) {
+        GTEST_SKIP() << seat.whyNot;
+    }
+    const bosco::PrivateDirectory directory("data-directory", seat.folder);
     fs::create_directories("home");
     fs::create_directories("kept/bosco");
     fs::permissions("kept/bosco", fs::perms(0755));
@@ -689,6 +844,7 @@ TEST_P(DataDirectory, IsTheAbsoluteXdgDataHomeOrTheOneInHome) {
             GTEST_SKIP() << why;
         }
     }
+    handTo(directory.path(), seat.user);
     auto err = c.err;
     if (const auto at = err.find('@'); at != std::string::npos) {
         err.replace(at, 1, directory.path().string());
@@ -701,7 +857,8 @@ TEST_P(DataDirectory, IsTheAbsoluteXdgDataHomeOrTheOneInHome) {
         {{"--data-directory"},
          directory.path(),
          {{"HOME", c.homeSet ? std::optional((directory.path() / "home").string()) : std::nullopt},
-          {"XDG_DATA_HOME", xdg}}});
+          {"XDG_DATA_HOME", xdg}},
+         seat.prepare()});
     game.type(SAVE_AND_QUIT);
     EXPECT_EQ(game.finish(), c.status);
     EXPECT_EQ(game.err, err);
@@ -710,10 +867,6 @@ TEST_P(DataDirectory, IsTheAbsoluteXdgDataHomeOrTheOneInHome) {
     // A folder that was there keeps the permissions its owner gave it.
     EXPECT_EQ(modeOf(directory.path() / "kept/bosco"), 0755u);
 }
-
-// A name kept apart rather than made in place: g++ 12 at -O2 warns wrongly
-// (-Wrestrict) on a text put in front of a temporary string.
-const std::string OVERLONG_NAME(300, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataDirectory,
@@ -746,6 +899,19 @@ INSTANTIATE_TEST_SUITE_P(
                                  fs::permissions("open/bosco", fs::perms(0777));
                                  return std::string();
                              }},
+                    DataCase{"ADataDirectoryItsGroupMayWrite", "/shared", true, 2, "",
+                             "bosco: la cartella dei dati @/shared/bosco è scrivibile da altri\n",
+                             [] {
+                                 fs::create_directories("shared/bosco");
+                                 fs::permissions("shared/bosco", fs::perms(0770));
+                                 return std::string();
+                             }},
+                    // Reached through a link of root's, as a home on a system
+                    // whose /home is a link to var/home.
+                    DataCase{"ThroughRootsLinkForAPlayerWhoIsNotRoot", "/system/data", true, 0,
+                             "xdg/bosco", "", rootsLinkToXdg, Player::NOT_ROOT},
+                    DataCase{"ThroughRootsLinkInASandbox", "/system/data", true, 0, "xdg/bosco", "",
+                             rootsLinkToXdg, Player::SANDBOXED},
                     // Found too long before any folder of it is made.
                     DataCase{"AnOverlongXdgDataHome", "/" + OVERLONG_NAME, true, 2, "",
                              "bosco: non posso usare la cartella dei dati @/" + OVERLONG_NAME +

@@ -3,6 +3,7 @@
 #include "platform/posix/FileSync.hpp"
 #include "support/ScriptedConsole.hpp"
 
+#include "PosixSupport.hpp"
 #include "TestSupport.hpp"
 
 #include <gtest/gtest.h>
@@ -210,8 +211,10 @@ TEST_F(FileServicesTest, ARestoreTurnsAwayADeviceNodeOfItsOwnAtOnce) {
 
 TEST(ReadWholeFile, StopsAtTheBoundEvenWhereTheSizeSaysNothing) {
     // The kernel's own files give their size as 0 and their text only when
-    // read, like a file that grows after it was looked at.
-    const std::string status = "/proc/self/status";
+    // read, like a file that grows after it was looked at. The process is
+    // named by its number, not through the link /proc/self, which a sandbox
+    // may show as a stranger's.
+    const std::string status = "/proc/" + std::to_string(::getpid()) + "/status";
     if (!fs::exists(status)) {
         GTEST_SKIP() << "no " << status;
     }
@@ -695,8 +698,16 @@ void PrintTo(const TargetCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// Where the stand-in player can reach the cases' directories.
+const std::optional<fs::path>& standInsFolder() {
+    static const auto folder = temporaryFolderFor({player().uid, player().gid});
+    return folder;
+}
+
 class SaveTarget : public SaveDirectoryTest, public testing::WithParamInterface<TargetCase> {
 protected:
+    SaveTarget() : SaveDirectoryTest(standInsFolder().value_or(fs::temp_directory_path())) {}
+
     void TearDown() override {
         // Read-only directories would keep their files from being removed.
         for (const auto& name : everythingHere()) {
@@ -715,6 +726,11 @@ TEST_P(SaveTarget, IsAPlainFileThePlayerMayWriteOrNothingYet) {
     if ((c.saver == Saver::ROOT || c.needsNeighbour) && !runByRoot()) {
         GTEST_SKIP() << "needs root, to "
                      << (c.needsNeighbour ? "give files to another user" : "save as root");
+    }
+    if (c.saver == Saver::NOT_ROOT && !standInsFolder()) {
+        GTEST_SKIP() << "the stand-in player (uid " << PLAYER_ID
+                     << ") can reach neither the temporary folder " << fs::temp_directory_path()
+                     << " nor /tmp";
     }
     const UmaskScope umask(022);
     const auto person = player();
@@ -938,6 +954,17 @@ INSTANTIATE_TEST_SUITE_P(
                        directoryOf("home/docs", p, 0755);
                        linkTo("../home/docs", "shared/game", p);
                        linkTo("shared/game/" + SAVE, SAVE, p);
+                       return DONE;
+                   },
+                   "", false, "home/docs/" + SAVE},
+        // As /home is a link of root's to var/home on some systems.
+        TargetCase{"RootsLinkInTheMiddleOfThePath", Saver::NOT_ROOT, true,
+                   [](Person p) {
+                       directoryOf("system", ROOT, 0755);
+                       directoryOf("home", p, 0755);
+                       directoryOf("home/docs", p, 0755);
+                       linkTo("../home/docs", "system/game", ROOT);
+                       linkTo("system/game/" + SAVE, SAVE, p);
                        return DONE;
                    },
                    "", false, "home/docs/" + SAVE},

@@ -1,6 +1,9 @@
 #include "platform/posix/PathWalk.hpp"
 
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -15,8 +18,77 @@ constexpr int MAX_LINK_HOPS = 40;
 
 constexpr int LOOK_ONLY = O_PATH | O_NOFOLLOW | O_CLOEXEC;
 
-bool mayFollow(const struct stat& link) {
-    return link.st_uid == ::geteuid() || link.st_uid == 0;
+// The text of one of the kernel's small files, as /proc/self/uid_map; empty
+// where it cannot be read.
+std::string kernelText(const char* path) {
+    const FileDescriptor file(::open(path, O_RDONLY | O_CLOEXEC));
+    std::string text;
+    char buffer[512];
+    for (ssize_t got; file.valid() && (got = ::read(file.get(), buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+// The whole numbers of a text, in order, whatever blanks and line ends part
+// them.
+std::vector<std::uint64_t> numbersIn(std::string_view text) {
+    std::vector<std::uint64_t> numbers;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at != end) {
+        std::uint64_t number = 0;
+        const auto [next, error] = std::from_chars(at, end, number);
+        if (error == std::errc()) {
+            numbers.push_back(number);
+            at = next;
+        } else {
+            ++at;
+        }
+    }
+    return numbers;
+}
+
+// In a user namespace that does not map root (a rootless container, a
+// sandbox, a packager's chroot in unshare mode), root's files show as owned
+// by the overflow uid, as do those of every other user the namespace leaves
+// out. That uid where root is left out, nothing where it is mapped: each line
+// of the map is "inside outside count", a range of the namespace's users and
+// the users outside it they are.
+std::optional<uid_t> unmappedOwner() {
+    const auto map = numbersIn(kernelText("/proc/self/uid_map"));
+    if (map.empty() || map.size() % 3 != 0) {
+        return std::nullopt;
+    }
+    for (std::size_t range = 0; range < map.size(); range += 3) {
+        if (map[range + 1] == 0 && map[range + 2] > 0) {
+            return std::nullopt;
+        }
+    }
+    const auto overflow = numbersIn(kernelText("/proc/sys/kernel/overflowuid"));
+    if (overflow.size() != 1) {
+        return std::nullopt;
+    }
+    return static_cast<uid_t>(overflow.front());
+}
+
+// The player's own links and root's. Where the namespace leaves root out,
+// root's show as the overflow uid: a link of that uid is followed where the
+// directory that holds it is of that uid too and no one else may write in
+// it, as the system's own are. Whoever made it could have put anything at
+// all in that directory; the namespace cannot tell root from the other users
+// it leaves out, nor from a user of its own it gives the overflow uid to.
+bool mayFollow(const struct stat& link, int directory) {
+    if (link.st_uid == ::geteuid() || link.st_uid == 0) {
+        return true;
+    }
+    const auto outsider = unmappedOwner();
+    if (!outsider || link.st_uid != *outsider) {
+        return false;
+    }
+    struct stat holder {};
+    return ::fstat(directory, &holder) == 0 && holder.st_uid == *outsider &&
+           (holder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 std::optional<std::string> linkText(int link) {
@@ -96,7 +168,7 @@ std::optional<PathEnd> walk(const std::string& path, bool wantDirectory, bool ma
                 errno = ELOOP;
                 return std::nullopt;
             }
-            if (!mayFollow(info)) {
+            if (!mayFollow(info, end.directory.get())) {
                 errno = EACCES;
                 return std::nullopt;
             }

@@ -14,6 +14,9 @@
 // user's link could otherwise choose which of the player's files a save
 // replaces. Where the kernel refuses a link itself (fs.protected_symlinks)
 // it refuses it for the same reason; here the rule holds in every directory.
+// In a user namespace that does not map root, where root's links show as
+// the overflow uid's, such a link is followed in a directory of that uid
+// that no one else may write in: the system's own, as /var/run or /proc/self.
 namespace bosco {
 
 // Where a path ends: the directory that holds its last name (opened for
