@@ -20,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -27,6 +28,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
+#include <type_traits>
 #include <unistd.h>
 
 namespace bosco {
@@ -366,17 +368,20 @@ int lookAtTheDisk(int fd) {
     return ::fsync(fd);
 }
 
-// Puts a function of the test in the place of fsync for as long as it lives.
-class SyncStandIn {
+// Puts a function of the test in the place of a system call of the save
+// (fsync, openat, renameat2) for as long as it lives.
+template <auto& seam> class StandIn {
 public:
-    explicit SyncStandIn(int (*standIn)(int)) : previous_(syncFile) { syncFile = standIn; }
-    ~SyncStandIn() { syncFile = previous_; }
-    SyncStandIn(const SyncStandIn&) = delete;
-    SyncStandIn& operator=(const SyncStandIn&) = delete;
+    using Call = std::remove_reference_t<decltype(seam)>;
+    explicit StandIn(Call standIn) : previous_(seam) { seam = standIn; }
+    ~StandIn() { seam = previous_; }
+    StandIn(const StandIn&) = delete;
+    StandIn& operator=(const StandIn&) = delete;
 
 private:
-    int (*previous_)(int);
+    Call previous_;
 };
+using SyncStandIn = StandIn<syncFile>;
 
 TEST_F(FileServicesTest, TheNewSaveIsOnTheDiskBeforeItTakesTheOldOnesPlace) {
     writeSave(FIRST_TURN_SAVE);
@@ -427,6 +432,47 @@ TEST_F(FileServicesTest, ASaveWhoseDirectoryCannotBeSyncedKeepsWhatWasThere) {
     }
 }
 
+// A file system that cannot sync a directory says so with EINVAL or ENOTSUP:
+// nothing to sync there, and the save stands. Any other failure is one.
+TEST_F(FileServicesTest, ADirectoryThatHasNothingToSyncIsNoFailedSave) {
+    static int directoryError = 0;
+    const struct {
+        int error;
+        bool saved;
+    } cases[] = {{EINVAL, true}, {ENOTSUP, true}, {ENOSPC, false}, {EROFS, false}};
+    for (const auto& c : cases) {
+        for (const bool firstSave : {true, false}) {
+            fs::remove(std::string(SAVE_FILE_NAME));
+            if (!firstSave) {
+                writeSave(FIRST_TURN_SAVE);
+            }
+            directoryError = c.error;
+            const SyncStandIn standIn([](int fd) {
+                struct stat info {};
+                if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+                    errno = directoryError;
+                    return -1;
+                }
+                return ::fsync(fd);
+            });
+            ScriptedConsole console;
+            Game game(console, shippedWorld());
+            game.state.currentRoom = 9;
+            saveGame(game);
+            const auto what = std::string(std::strerror(c.error)) + (firstSave ? ", first" : "");
+            EXPECT_EQ(console.output(), c.saved ? "" : "- Non riesco a salvare la partita.\n")
+                << what;
+            if (c.saved || !firstSave) {
+                EXPECT_EQ(readSave(), c.saved ? formatSavedGame(game.state) : FIRST_TURN_SAVE)
+                    << what;
+                EXPECT_EQ(filesHere(), std::vector<std::string>{"VARNO.SIT"}) << what;
+            } else {
+                EXPECT_EQ(filesHere(), std::vector<std::string>{}) << what;
+            }
+        }
+    }
+}
+
 // The temporary file of a save that a SIGKILL or a power cut cut short goes
 // with the player's next save; another user's, or one a running save holds,
 // stays.
@@ -470,6 +516,97 @@ TEST_F(FileServicesTest, ASyncThatFailsKeepsThePreviousSaveAndLeavesNothingBehin
     EXPECT_EQ(console.output(), "- Non riesco a salvare la partita.\n");
     EXPECT_EQ(readSave(), FIRST_TURN_SAVE);
     EXPECT_EQ(filesHere(), std::vector<std::string>{"VARNO.SIT"});
+}
+
+// ---- The save's file replaced between the look and the open ------------
+
+std::string saveOfRoom(int room) {
+    ScriptedConsole console;
+    Game game(console, shippedWorld());
+    game.state.currentRoom = room;
+    return formatSavedGame(game.state);
+}
+
+// What the stand-in for openat does, once, when the save or the restore
+// opens VARNO.SIT itself after looking at it.
+struct AtTheOpen {
+    std::function<void()> before = [] {};
+    std::function<void()> after = [] {};
+    int fails = 0; // the error of the open itself, none when 0
+    bool done = false;
+};
+AtTheOpen atTheOpen;
+
+int meddleAtTheOpen(int directory, const char* name, int flags, mode_t mode) {
+    if (atTheOpen.done || std::string_view(name) != SAVE_FILE_NAME || (flags & O_PATH) != 0) {
+        return ::openat(directory, name, flags, mode);
+    }
+    atTheOpen.done = true;
+    if (atTheOpen.fails != 0) {
+        errno = atTheOpen.fails;
+        return -1;
+    }
+    atTheOpen.before();
+    const int fd = ::openat(directory, name, flags, mode);
+    const int error = errno;
+    atTheOpen.after();
+    errno = error;
+    return fd;
+}
+
+// Another game's save, a network file system that lost track of the file:
+// whatever is found between the look and the open, a save and a restore
+// look again and answer for what is there then, never falsely.
+TEST_F(FileServicesTest, AFileReplacedBetweenTheLookAndTheOpenIsLookedAtAgain) {
+    const auto name = std::string(SAVE_FILE_NAME);
+    const struct {
+        const char* name;
+        AtTheOpen meddling;
+        int restoredRoom; // 0: refused as damaged
+        bool saved;
+    } cases[] = {
+        {"another game's save put in its place", {[&] { fs::rename("other.sit", name); }}, 7, true},
+        {"the name gone for a moment",
+         {[&] { fs::rename(name, "aside.sit"); }, [&] { fs::rename("aside.sit", name); }},
+         4,
+         true},
+        {"a file system that lost track of the file", {.fails = ESTALE}, 4, true},
+    };
+    for (const auto& c : cases) {
+        for (const bool saving : {false, true}) {
+            for (const auto& entry : fs::directory_iterator(here())) {
+                fs::remove_all(entry.path());
+            }
+            writeSave(saveOfRoom(4));
+            writeFile("other.sit", saveOfRoom(7));
+            writeFile("elsewhere.sit", saveOfRoom(7));
+            atTheOpen = c.meddling;
+            const StandIn<openFile> standIn(meddleAtTheOpen);
+            ScriptedConsole console;
+            Game game(console, shippedWorld());
+            game.state.currentRoom = 9;
+            const auto what = std::string(c.name) + (saving ? ", saving" : ", restoring");
+            if (saving) {
+                saveGame(game);
+                EXPECT_EQ(console.output(), c.saved ? "" : "- Non riesco a salvare la partita.\n")
+                    << what;
+            } else {
+                restoreGame(game);
+                EXPECT_EQ(console.output(),
+                          c.restoredRoom != 0 ? "" : "- La partita salvata è illeggibile.\n")
+                    << what;
+                EXPECT_EQ(game.state.currentRoom, c.restoredRoom != 0 ? c.restoredRoom : 9) << what;
+            }
+            EXPECT_TRUE(atTheOpen.done) << what << ": the name was never opened";
+            if (saving && c.saved) {
+                EXPECT_EQ(readSave(), saveOfRoom(9)) << what;
+            }
+            EXPECT_EQ(readFile("elsewhere.sit"), saveOfRoom(7)) << what;
+            for (const auto& file : filesHere()) {
+                EXPECT_TRUE(file == name || file.ends_with(".sit")) << what << ": " << file;
+            }
+        }
+    }
 }
 
 // ---- Where the target lies ------------------------------------------------

@@ -22,6 +22,18 @@ int (*syncFile)(int fd) = ::fsync;
 
 namespace {
 
+int openatItself(int directory, const char* name, int flags, mode_t mode) {
+    return ::openat(directory, name, flags, mode);
+}
+
+} // namespace
+
+int (*openFile)(int directory, const char* name, int flags, mode_t mode) = openatItself;
+int (*renameFile)(int fromDirectory, const char* from, int toDirectory, const char* to,
+                  unsigned flags) = ::renameat2;
+
+namespace {
+
 // How often a save or a restore looks again when another game replaced the
 // file between two of its steps: each try takes microseconds, and another
 // game's save would have to land inside every one of them.
@@ -29,6 +41,14 @@ constexpr int TRIES = 100;
 
 bool sameFile(const struct stat& one, const struct stat& other) {
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// What a look at a name answers when another game's rename landed between
+// two steps: the name is gone for a moment (ENOENT), or a network or FUSE
+// file system finds that the file it had looked up is no longer there
+// (ESTALE, or ENOENT for the file itself). Another look finds the new file.
+bool replacedMeanwhile(int error) {
+    return error == ENOENT || error == ESTALE;
 }
 
 // The kernel's rule for a file in a directory where anyone may add a name but
@@ -67,6 +87,14 @@ bool onADisk(int fd) {
     default:
         return true;
     }
+}
+
+// Some network and FUSE file systems cannot sync a directory, and answer
+// EINVAL or ENOTSUP: there the names are as durable as the file system makes
+// them, and nothing more can be done. Any other failure (EIO above all) may
+// have lost the new name, and the save has not been made.
+bool syncDirectory(int fd) {
+    return syncFile(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
 }
 
 // The umask, which can only be read by setting it: set back at once, which is
@@ -120,7 +148,7 @@ public:
         // Named through /proc/self/fd once written: without it only a
         // privileged process could give such a file a name.
         if (FileDescriptor(::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC)).valid()) {
-            file_.reset(::openat(directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+            file_.reset(openFile(directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
             if (file_.valid()) {
                 lock(file_.get(), F_WRLCK);
                 return;
@@ -135,7 +163,7 @@ public:
             // Made and noted at one go, so that no signal comes in between.
             const ending::Deferred deferred;
             name_ = temporaryName();
-            file_.reset(::openat(directory, name_.c_str(),
+            file_.reset(openFile(directory, name_.c_str(),
                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
             if (file_.valid()) {
                 lock(file_.get(), F_WRLCK);
@@ -184,10 +212,10 @@ public:
             // Exchanged where the file system can, so that the old save
             // stays at hand under the temporary name until the new one is
             // durable.
-            exchanged_ = ::renameat2(directory_, name_.c_str(), directory_, target.c_str(),
-                                     RENAME_EXCHANGE) == 0;
+            exchanged_ = renameFile(directory_, name_.c_str(), directory_, target.c_str(),
+                                    RENAME_EXCHANGE) == 0;
             if (!exchanged_) {
-                if (::renameat2(directory_, name_.c_str(), directory_, target.c_str(), 0) != 0) {
+                if (renameFile(directory_, name_.c_str(), directory_, target.c_str(), 0) != 0) {
                     return errno == EEXIST ? EIO : errno;
                 }
                 name_.clear();
@@ -195,7 +223,7 @@ public:
             }
         }
         FileDescriptor directory(::openat(directory_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!file_.close() || !directory.valid() || syncFile(directory.get()) != 0) {
+        if (!file_.close() || !directory.valid() || !syncDirectory(directory.get())) {
             takeBack(target, targetIsNew);
             return EIO;
         }
@@ -216,7 +244,7 @@ private:
     // keeps the new text, in place of an old one that is gone.
     void takeBack(const std::string& target, bool targetIsNew) {
         if (exchanged_) {
-            ::renameat2(directory_, name_.c_str(), directory_, target.c_str(), RENAME_EXCHANGE);
+            renameFile(directory_, name_.c_str(), directory_, target.c_str(), RENAME_EXCHANGE);
         } else if (targetIsNew) {
             ::unlinkat(directory_, target.c_str(), 0);
         }
@@ -324,9 +352,9 @@ enum class Outcome { DONE, FAILED, AGAIN };
 // save took the temporary file for a leftover in the moment between its
 // making and its lock. Either way the save begins again.
 Outcome outcomeOf(int error) {
-    return error == 0                           ? Outcome::DONE
-           : error == EEXIST || error == ENOENT ? Outcome::AGAIN
-                                                : Outcome::FAILED;
+    return error == 0                                    ? Outcome::DONE
+           : error == EEXIST || replacedMeanwhile(error) ? Outcome::AGAIN
+                                                         : Outcome::FAILED;
 }
 
 // One try at a save, which may find that another game replaced the file
@@ -345,13 +373,18 @@ Outcome trySave(const PathEnd& end, std::string_view bytes) {
     }
     // Opened as a plain write opens it, so that the kernel says whether the
     // player may write it: its permissions, its owner, a read-only disk.
-    FileDescriptor old(::openat(directory, end.name.c_str(),
-                                O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // What is opened must be what was looked at, or the rules above were
+    // kept for another file: one swapped in meanwhile is looked at afresh.
+    FileDescriptor old(openFile(directory, end.name.c_str(),
+                                O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
     struct stat info {};
     if (!old.valid()) {
-        return errno == ENOENT || errno == ELOOP ? Outcome::AGAIN : Outcome::FAILED;
+        return replacedMeanwhile(errno) || errno == ELOOP ? Outcome::AGAIN : Outcome::FAILED;
     }
-    if (::fstat(old.get(), &info) != 0 || !sameFile(info, end.info)) {
+    if (::fstat(old.get(), &info) != 0) {
+        return replacedMeanwhile(errno) ? Outcome::AGAIN : Outcome::FAILED;
+    }
+    if (!sameFile(info, end.info)) {
         return Outcome::AGAIN;
     }
     {
@@ -376,6 +409,9 @@ FileContents readWholeFile(const std::string& name, std::size_t limit) {
     // taken again, at whatever whole save is there now.
     for (int tries = 0; tries < TRIES; ++tries) {
         const auto end = walkTo(name);
+        if (!end && replacedMeanwhile(errno)) {
+            continue;
+        }
         if (!end) {
             return {FileContents::Status::FAILED, {}};
         }
@@ -387,13 +423,16 @@ FileContents readWholeFile(const std::string& name, std::size_t limit) {
             return {FileContents::Status::FAILED, {}};
         }
         const FileDescriptor file(
-            ::openat(end->directory.get(), end->name.c_str(),
-                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            openFile(end->directory.get(), end->name.c_str(),
+                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
         struct stat info {};
-        if (!file.valid() && errno != ENOENT && errno != ELOOP) {
+        if (!file.valid() && !replacedMeanwhile(errno) && errno != ELOOP) {
             return {FileContents::Status::FAILED, {}};
         }
-        if (!file.valid() || ::fstat(file.get(), &info) != 0 || !sameFile(info, end->info)) {
+        if (file.valid() && ::fstat(file.get(), &info) != 0 && !replacedMeanwhile(errno)) {
+            return {FileContents::Status::FAILED, {}};
+        }
+        if (!file.valid() || !sameFile(info, end->info)) {
             continue;
         }
         FileContents contents{FileContents::Status::READ, {}};
@@ -404,6 +443,9 @@ FileContents readWholeFile(const std::string& name, std::size_t limit) {
             const auto got = ::read(file.get(), buffer, wanted);
             if (got < 0 && errno == EINTR) {
                 continue;
+            }
+            if (got < 0 && errno == ESTALE) {
+                break;
             }
             if (got < 0) {
                 return {FileContents::Status::FAILED, {}};
@@ -425,6 +467,9 @@ bool replaceFile(const std::string& name, std::string_view bytes) {
     const ending::SizeLimitFailsWrites sizeLimit;
     for (int tries = 0; tries < TRIES; ++tries) {
         const auto end = walkTo(name);
+        if (!end && replacedMeanwhile(errno)) {
+            continue;
+        }
         if (!end) {
             return false;
         }
