@@ -181,6 +181,12 @@ TEST_F(FileServicesTest, ARestoreTurnsAwayWhatIsNoPlainFileAtOnce) {
              fs::create_symlink("loop", std::string(SAVE_FILE_NAME));
              return true;
          }},
+        {"a save with a second name",
+         [] {
+             writeFile("twin.sit", FIRST_TURN_SAVE);
+             fs::create_hard_link("twin.sit", std::string(SAVE_FILE_NAME));
+             return true;
+         }},
     };
     for (const auto& c : cases) {
         for (const auto& entry : fs::directory_iterator(here())) {
@@ -571,6 +577,14 @@ TEST_F(FileServicesTest, AFileReplacedBetweenTheLookAndTheOpenIsLookedAtAgain) {
          4,
          true},
         {"a file system that lost track of the file", {.fails = ESTALE}, 4, true},
+        // What was looked at had one name; what is opened must be that file.
+        {"a file with a second name put in its place",
+         {[&] {
+             fs::create_hard_link("elsewhere.sit", "twin.sit");
+             fs::rename("twin.sit", name);
+         }},
+         0,
+         false},
     };
     for (const auto& c : cases) {
         for (const bool saving : {false, true}) {
@@ -1113,6 +1127,24 @@ INSTANTIATE_TEST_SUITE_P(
                        return DONE;
                    },
                    "locked", false, "locked/" + SAVE, true},
+        // A second name of a file elsewhere, which a write would change
+        // there too: refused, also where no temporary file can be made.
+        TargetCase{"AFileWithASecondName", Saver::NOT_ROOT, false,
+                   [](Person p) {
+                       fileOf("notes.txt", p, 0644);
+                       fs::create_hard_link("notes.txt", SAVE);
+                       return DONE;
+                   },
+                   "", true, ""},
+        TargetCase{"AFileWithASecondNameInAReadOnlyDirectory", Saver::NOT_ROOT, false,
+                   [](Person p) {
+                       directoryOf("locked", p, 0755);
+                       fileOf("notes.txt", p, 0644);
+                       fs::create_hard_link("notes.txt", "locked/" + SAVE);
+                       ::chmod("locked", 0555);
+                       return DONE;
+                   },
+                   "locked", true, ""},
         TargetCase{"NothingInAReadOnlyDirectory", Saver::NOT_ROOT, false,
                    [](Person p) {
                        directoryOf("locked", p, 0555);

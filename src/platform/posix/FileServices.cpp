@@ -65,6 +65,13 @@ bool isSomeoneElsesInASharedDirectory(const PathEnd& end) {
     return shared && end.info.st_uid != ::geteuid() && end.info.st_uid != directory.st_uid;
 }
 
+// What a save may replace and a restore may read: a plain file, and one of
+// a single name. A second name elsewhere is another file's, which a write in
+// place would change and a replacing save would part from its twin.
+bool isASaveOfItsOwn(const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_nlink == 1;
+}
+
 // Not the kernel's own files (processes, devices, its settings), whose
 // "files" are doors into the kernel rather than text kept on a disk.
 bool onADisk(int fd) {
@@ -368,7 +375,7 @@ Outcome trySave(const PathEnd& end, std::string_view bytes) {
         }
         return outcomeOf(temporary.replace(end.name, true, bytes));
     }
-    if (!S_ISREG(end.info.st_mode) || isSomeoneElsesInASharedDirectory(end)) {
+    if (!isASaveOfItsOwn(end.info) || isSomeoneElsesInASharedDirectory(end)) {
         return Outcome::FAILED;
     }
     // Opened as a plain write opens it, so that the kernel says whether the
@@ -418,7 +425,7 @@ FileContents readWholeFile(const std::string& name, std::size_t limit) {
         if (!end->found.valid()) {
             return {FileContents::Status::MISSING, {}};
         }
-        if (!S_ISREG(end->info.st_mode) ||
+        if (!isASaveOfItsOwn(end->info) ||
             static_cast<unsigned long long>(end->info.st_size) > limit) {
             return {FileContents::Status::FAILED, {}};
         }
