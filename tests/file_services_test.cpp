@@ -689,6 +689,49 @@ TEST_F(FileServicesTest, ARestoreLeavesTheWriterOfAFifoWaiting) {
     ::close(reader);
 }
 
+// ---- A restore in a folder that others may write ------------------------
+
+// A restore reads what a save would write: in a sticky folder anyone may
+// write, another user's file (not the folder owner's) is refused as damaged,
+// since its owner chose what it says; with either bit alone it is read.
+TEST_F(FileServicesTest, ARestoreInASharedFolderReadsOnlyWhatASaveWouldWrite) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to give files to another user";
+    }
+    constexpr uid_t OTHER = 4343;
+    const struct {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t fileOwner;
+        bool read;
+    } cases[] = {
+        {"another user's file in a sticky folder anyone may write", 01777, 0, OTHER, false},
+        {"the folder owner's file there", 01777, OTHER, OTHER, true},
+        {"the player's own file there", 01777, OTHER, 0, true},
+        {"another user's file in a sticky folder of a group", 01770, 0, OTHER, true},
+        {"another user's file in a folder anyone may write, not sticky", 0777, 0, OTHER, true},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all("shared");
+        fs::create_directory("shared");
+        ASSERT_EQ(::chown("shared", c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chmod("shared", c.folderMode), 0);
+        const auto file = "shared/" + std::string(SAVE_FILE_NAME);
+        writeFile(file, saveOfRoom(7));
+        ASSERT_EQ(::chown(file.c_str(), c.fileOwner, c.fileOwner), 0);
+        fs::current_path("shared");
+        ScriptedConsole console;
+        Game game(console, shippedWorld());
+        game.state.currentRoom = 9;
+        restoreGame(game);
+        fs::current_path("..");
+        EXPECT_EQ(console.output(), c.read ? "" : "- La partita salvata è illeggibile.\n")
+            << c.name;
+        EXPECT_EQ(game.state.currentRoom, c.read ? 7 : 9) << c.name;
+    }
+}
+
 // ---- The save's target, whoever saves -------------------------------------
 
 // Stand-ins for a player who is not root and for another user, where the
@@ -1145,6 +1188,24 @@ INSTANTIATE_TEST_SUITE_P(
                        return DONE;
                    },
                    "locked", true, ""},
+        // Only a sticky folder that anyone may write is one where another
+        // user's file is refused: with either bit alone a plain write goes
+        // through, as the kernel's protected_regular lets it.
+        TargetCase{"AnotherUsersWritableFileInAStickyDirectoryOfAGroup", Saver::NOT_ROOT, true,
+                   [](Person p) {
+                       directoryOf("shared", {ROOT.uid, p.gid}, 01770);
+                       fileOf("shared/" + SAVE, NEIGHBOUR, 0666);
+                       return DONE;
+                   },
+                   "shared", false, "shared/" + SAVE, true},
+        TargetCase{"AnotherUsersWritableFileInADirectoryAnyoneMayWriteButNotSticky",
+                   Saver::NOT_ROOT, true,
+                   [](Person) {
+                       directoryOf("open", ROOT, 0777);
+                       fileOf("open/" + SAVE, NEIGHBOUR, 0666);
+                       return DONE;
+                   },
+                   "open", false, "open/" + SAVE, true},
         TargetCase{"NothingInAReadOnlyDirectory", Saver::NOT_ROOT, false,
                    [](Person p) {
                        directoryOf("locked", p, 0555);

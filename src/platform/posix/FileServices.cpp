@@ -55,7 +55,10 @@ bool replacedMeanwhile(int error) {
 // only its owner may take it away, as /tmp (fs.protected_regular): another
 // user's file there is not opened to be written, but for the directory
 // owner's. Whoever made it could read it, replace it or take it away at any
-// time, and so choose what a restore reads.
+// time, and so choose what a restore reads. Only both bits at once make such
+// a directory: a sticky one that only its group may write (1770), or one
+// that anyone may write but that is not sticky (0777), is shared by whoever
+// may write in it anyway, and there a plain write goes through.
 bool isSomeoneElsesInASharedDirectory(const PathEnd& end) {
     struct stat directory {};
     if (::fstat(end.directory.get(), &directory) != 0) {
@@ -425,7 +428,9 @@ FileContents readWholeFile(const std::string& name, std::size_t limit) {
         if (!end->found.valid()) {
             return {FileContents::Status::MISSING, {}};
         }
-        if (!isASaveOfItsOwn(end->info) ||
+        // Read as it would be written: what a neighbour planted in /tmp
+        // would choose the player's game.
+        if (!isASaveOfItsOwn(end->info) || isSomeoneElsesInASharedDirectory(*end) ||
             static_cast<unsigned long long>(end->info.st_size) > limit) {
             return {FileContents::Status::FAILED, {}};
         }
