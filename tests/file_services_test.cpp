@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <type_traits>
 #include <unistd.h>
@@ -687,6 +689,78 @@ TEST_F(FileServicesTest, ARestoreLeavesTheWriterOfAFifoWaiting) {
     const int reader = ::open(name.c_str(), O_RDONLY | O_NONBLOCK);
     writer.join();
     ::close(reader);
+}
+
+// ---- What else a file holds: its ACL, its extended attributes ------------
+
+// Every extended attribute of a file, the ACL (system.posix_acl_access) among
+// them, name by name, beside its permissions.
+std::map<std::string, std::string> attributesOf(const std::string& path) {
+    std::map<std::string, std::string> attributes;
+    attributes["mode"] = std::to_string(modeOf(path));
+    std::string names(::listxattr(path.c_str(), nullptr, 0) > 0
+                          ? static_cast<std::size_t>(::listxattr(path.c_str(), nullptr, 0))
+                          : 0,
+                      '\0');
+    names.resize(static_cast<std::size_t>(
+        std::max<ssize_t>(::listxattr(path.c_str(), names.data(), names.size()), 0)));
+    for (std::size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
+        const char* name = names.c_str() + at;
+        std::string value(256, '\0');
+        const auto got = ::getxattr(path.c_str(), name, value.data(), value.size());
+        value.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        attributes[name] = value;
+    }
+    return attributes;
+}
+
+// A save that replaces the old file gives the new one what the old one had:
+// an ACL that lets one more user in but keeps the group to reading, and an
+// attribute of the player's own. Where the folder's default ACL would give
+// the new file more than the old one had, it gets no more.
+TEST_F(FileServicesTest, ASaveKeepsTheFilesACLAndAttributesAndWidensNothing) {
+    if (std::system("command -v setfacl >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no setfacl (package acl)";
+    }
+    const auto name = std::string(SAVE_FILE_NAME);
+    const struct {
+        const char* name;
+        const char* fileAcl;   // for setfacl -m on the old save, or none
+        const char* folderAcl; // for setfacl -d -m on the folder, or none
+        mode_t mode;
+    } cases[] = {
+        {"a named user and a group kept to reading", "u:4343:rw-,g::r--", nullptr, 0640},
+        {"a folder whose default ACL gives more", nullptr, "u:4343:rwx,g::rwx,o::rwx", 0600},
+        {"both", "u:4343:r--", "u:4444:rw-", 0644},
+    };
+    const auto set = [](const std::string& options, const std::string& path) {
+        return std::system(("setfacl " + options + " '" + path + "' 2>/dev/null").c_str()) == 0;
+    };
+    for (const auto& c : cases) {
+        set("-b -k", here());
+        fs::remove(name);
+        writeSave(FIRST_TURN_SAVE);
+        ::chmod(name.c_str(), c.mode);
+        const auto set = [&](const std::string& options, const std::string& path) {
+            return std::system(("setfacl " + options + " '" + path + "' 2>/dev/null").c_str()) == 0;
+        };
+        if ((c.fileAcl != nullptr && !set(std::string("-m ") + c.fileAcl, name)) ||
+            (c.folderAcl != nullptr && !set(std::string("-d -m ") + c.folderAcl, here()))) {
+            GTEST_SKIP() << "this file system keeps no ACLs: " << here();
+        }
+        const bool ownAttribute = ::setxattr(name.c_str(), "user.bosco-test", "kept", 4, 0) == 0;
+        const auto before = attributesOf(name);
+        ScriptedConsole console;
+        Game game(console, shippedWorld());
+        game.state.currentRoom = 9;
+        saveGame(game);
+        EXPECT_EQ(console.output(), "") << c.name;
+        EXPECT_EQ(readSave(), formatSavedGame(game.state)) << c.name;
+        EXPECT_EQ(attributesOf(name), before) << c.name;
+        EXPECT_EQ(before.count("user.bosco-test"), ownAttribute ? 1u : 0u) << c.name;
+        EXPECT_EQ(filesHere(), std::vector<std::string>{name}) << c.name;
+    }
+    set("-b -k", here());
 }
 
 // ---- A restore in a folder that others may write ------------------------

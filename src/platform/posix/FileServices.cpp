@@ -8,12 +8,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace bosco {
@@ -330,10 +333,86 @@ private:
     bool exchanged_ = false; // the old save under `name_`
 };
 
+// The names of a file's extended attributes, or nothing when they cannot be
+// had; none where the file system keeps no such thing.
+std::optional<std::vector<std::string>> attributeNames(int fd) {
+    for (;;) {
+        const auto size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0) {
+            return errno == ENOTSUP ? std::optional(std::vector<std::string>{}) : std::nullopt;
+        }
+        std::string list(static_cast<std::size_t>(size), '\0');
+        const auto got = ::flistxattr(fd, list.data(), list.size());
+        if (got < 0 && errno == ERANGE) {
+            continue; // one added meanwhile
+        }
+        if (got < 0) {
+            return std::nullopt;
+        }
+        std::vector<std::string> names;
+        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+            names.emplace_back(list.c_str() + at);
+            at += names.back().size() + 1;
+        }
+        return names;
+    }
+}
+
+std::optional<std::string> attributeValue(int fd, const std::string& name) {
+    for (;;) {
+        const auto size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+        if (size < 0) {
+            return std::nullopt;
+        }
+        std::string value(static_cast<std::size_t>(size), '\0');
+        const auto got = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
+        if (got >= 0) {
+            value.resize(static_cast<std::size_t>(got));
+            return value;
+        }
+        if (errno != ERANGE) {
+            return std::nullopt;
+        }
+    }
+}
+
+// The new file gets the old one's extended attributes, and no others: its
+// ACL (system.posix_acl_access) above all, which the new file would
+// otherwise lose, or get from the folder's default ACL where the old one had
+// none; both would change who may read or write the save.
+bool takeOverAttributes(int fd, int oldFd) {
+    const auto names = attributeNames(fd);
+    const auto oldNames = attributeNames(oldFd);
+    if (!names || !oldNames) {
+        return false;
+    }
+    for (const auto& name : *names) {
+        if (std::find(oldNames->begin(), oldNames->end(), name) == oldNames->end() &&
+            ::fremovexattr(fd, name.c_str()) != 0) {
+            return false;
+        }
+    }
+    for (const auto& name : *oldNames) {
+        const auto value = attributeValue(oldFd, name);
+        if (!value) {
+            return false;
+        }
+        // Set only where it differs: a file system's own label, the same on
+        // both, may not be the player's to set.
+        if (attributeValue(fd, name) != value &&
+            ::fsetxattr(fd, name.c_str(), value->data(), value->size(), 0) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The new file gets what the old one has, as a write into the old one would
 // have kept it: its owner and group, where the player may give them (root
-// may), and its permissions.
-bool takeOver(int fd, const struct stat& old) {
+// may), its permissions and its extended attributes, the ACL among them.
+// Where any of it cannot be given, or the new file would let anyone do more
+// than the old one did, it is no stand-in for the old file.
+bool takeOver(int fd, int oldFd, const struct stat& old) {
     struct stat now {};
     if (::fstat(fd, &now) != 0) {
         return false;
@@ -342,7 +421,12 @@ bool takeOver(int fd, const struct stat& old) {
         ::fchown(fd, old.st_uid, old.st_gid) != 0) {
         return false;
     }
-    return ::fchmod(fd, old.st_mode & 0777) == 0;
+    // The attributes after the owner, which a change of owner may clear.
+    if (::fchmod(fd, old.st_mode & 0777) != 0 || !takeOverAttributes(fd, oldFd) ||
+        ::fstat(fd, &now) != 0) {
+        return false;
+    }
+    return (now.st_mode & ~old.st_mode & 07777) == 0;
 }
 
 // Where no new file can stand beside the old one (the directory is not the
@@ -399,7 +483,7 @@ Outcome trySave(const PathEnd& end, std::string_view bytes) {
     }
     {
         TemporaryFile temporary(directory);
-        if (temporary.made() && takeOver(temporary.fd(), info)) {
+        if (temporary.made() && takeOver(temporary.fd(), old.get(), info)) {
             return outcomeOf(temporary.replace(end.name, false, bytes));
         }
         if (!temporary.made() && temporary.error() != EACCES && temporary.error() != EPERM) {
