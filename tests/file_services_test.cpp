@@ -20,8 +20,10 @@
 #include <grp.h>
 #include <map>
 #include <optional>
+#include <sched.h>
 #include <sstream>
 #include <string_view>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -761,6 +763,83 @@ TEST_F(FileServicesTest, ASaveKeepsTheFilesACLAndAttributesAndWidensNothing) {
         EXPECT_EQ(filesHere(), std::vector<std::string>{name}) << c.name;
     }
     set("-b -k", here());
+}
+
+// ---- VARNO.SIT bound over by a file of its own ---------------------------
+
+// A single file bound over VARNO.SIT, as a container's volume is, refuses
+// every rename onto it (EBUSY): the save writes into it, where it would write
+// into any file, and only into the player's own file of a single name.
+TEST_F(FileServicesTest, ASaveIntoASingleFileMountedOverItIsWrittenInPlace) {
+    const auto name = std::string(SAVE_FILE_NAME);
+    const struct {
+        const char* name;
+        uid_t owner;
+        bool twin; // the bound file has a second name
+        bool saved;
+    } cases[] = {
+        {"the player's own file", ::geteuid(), false, true},
+        {"a file with a second name", ::geteuid(), true, false},
+        {"another user's file the player may write", 4343, false, false},
+    };
+    for (const auto& c : cases) {
+        for (const auto& entry : fs::directory_iterator(here())) {
+            fs::remove_all(entry.path());
+        }
+        writeSave("the name under the mount");
+        writeFile("volume.sit", FIRST_TURN_SAVE);
+        ::chmod("volume.sit", 0666);
+        if (c.owner != ::geteuid() && ::chown("volume.sit", c.owner, c.owner) != 0) {
+            GTEST_SKIP() << "cannot give a file to another user: " << std::strerror(errno);
+        }
+        if (c.twin) {
+            fs::create_hard_link("volume.sit", "twin.sit");
+        }
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0) << std::strerror(errno);
+        if (child == 0) {
+            ::close(out[0]);
+            std::string said;
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("volume.sit", name.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+                said = std::string("skip: no mount of a file of its own here: ") +
+                       std::strerror(errno);
+            } else {
+                ScriptedConsole console;
+                Game game(console, shippedWorld());
+                game.state.currentRoom = 9;
+                saveGame(game);
+                said = console.output();
+            }
+            ::_exit(::write(out[1], said.data(), said.size()) == static_cast<ssize_t>(said.size())
+                        ? 0
+                        : 1);
+        }
+        ::close(out[1]);
+        std::string said;
+        char buffer[256];
+        for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+            said.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(out[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": " << status;
+        if (said.starts_with("skip: ")) {
+            GTEST_SKIP() << said.substr(6);
+        }
+        EXPECT_EQ(said, c.saved ? "" : "- Non riesco a salvare la partita.\n") << c.name;
+        EXPECT_EQ(readFile("volume.sit"), c.saved ? saveOfRoom(9) : FIRST_TURN_SAVE) << c.name;
+        EXPECT_EQ(readSave(), "the name under the mount") << c.name;
+        auto files = filesHere();
+        std::sort(files.begin(), files.end());
+        auto expected = c.twin ? std::vector<std::string>{"VARNO.SIT", "twin.sit", "volume.sit"}
+                               : std::vector<std::string>{"VARNO.SIT", "volume.sit"};
+        EXPECT_EQ(files, expected) << c.name;
+    }
 }
 
 // ---- A restore in a folder that others may write ------------------------

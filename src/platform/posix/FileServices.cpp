@@ -430,8 +430,9 @@ bool takeOver(int fd, int oldFd, const struct stat& old) {
 }
 
 // Where no new file can stand beside the old one (the directory is not the
-// player's to write) or take its owner, the old file is written over as a
-// plain write would: the whole text from its start, the rest cut off, then
+// player's to write), take its owner or its attributes, or take its place
+// (the old one is a mount point), the old file is written over as a plain
+// write would: the whole text from its start, the rest cut off, then
 // made durable. The ending signals wait meanwhile, so none leaves half a
 // save; a full disk on the way still can, with no older copy to fall back on.
 bool writeInPlace(int fd, std::string_view bytes) {
@@ -484,9 +485,16 @@ Outcome trySave(const PathEnd& end, std::string_view bytes) {
     {
         TemporaryFile temporary(directory);
         if (temporary.made() && takeOver(temporary.fd(), old.get(), info)) {
-            return outcomeOf(temporary.replace(end.name, false, bytes));
-        }
-        if (!temporary.made() && temporary.error() != EACCES && temporary.error() != EPERM) {
+            const int error = temporary.replace(end.name, false, bytes);
+            // EBUSY or EXDEV: the name is a mount point of its own, a single
+            // file bound there (a container's volume), which no rename can
+            // replace; only a write into it saves, and only into the
+            // player's own file, since whoever bound another's there chose
+            // which file the player writes.
+            if ((error != EBUSY && error != EXDEV) || info.st_uid != ::geteuid()) {
+                return outcomeOf(error);
+            }
+        } else if (!temporary.made() && temporary.error() != EACCES && temporary.error() != EPERM) {
             return Outcome::FAILED;
         }
     }
