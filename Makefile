@@ -67,10 +67,12 @@ sanitize:
 
 # Four games saving and restoring in one folder for SAVES_SECONDS seconds,
 # then games killed while they save: no save or restore refused, nothing
-# left behind.
+# left behind. Then what a save costs among 200,000 files against an empty
+# folder: no more than twice as much.
 SAVES_SECONDS ?= 20
 check-saves: $(BUILD_DIR)/bosco
 	scripts/concurrent-saves $(BUILD_DIR)/bosco $(SAVES_SECONDS) 4
+	scripts/saves-in-a-big-folder $(BUILD_DIR)/bosco
 
 # Not part of `make test`: its own Release build, tests left out.
 bench:

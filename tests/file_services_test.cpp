@@ -52,6 +52,14 @@ mode_t modeOf(const std::string& path) {
     return info.st_mode & 07777;
 }
 
+// What the game saves in the room `room`.
+std::string saveOfRoom(int room) {
+    ScriptedConsole console;
+    Game game(console, shippedWorld());
+    game.state.currentRoom = room;
+    return formatSavedGame(game.state);
+}
+
 // Sets the umask for as long as it lives.
 class UmaskScope {
 public:
@@ -512,6 +520,102 @@ TEST_F(FileServicesTest, ASaveRemovesTheTemporaryFilesOfEarlierOnesThatWereCutSh
     EXPECT_EQ(files, expected);
 }
 
+// The names the save's temporary files are made under, where the file
+// system refuses a file with no name (O_TMPFILE), as vfat and many network
+// and FUSE file systems do.
+std::vector<std::string> namesMade;
+
+int refuseAFileWithNoName(int directory, const char* name, int flags, mode_t mode) {
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    if ((flags & O_CREAT) != 0) {
+        namesMade.emplace_back(name);
+    }
+    return ::openat(directory, name, flags, mode);
+}
+
+// A later save finds what an earlier one left under the names a save to the
+// same file takes, without reading the folder: here the name an earlier save
+// used, as a power cut right after an exchange leaves the old save there.
+// A name of the same beginning and another length is the player's own.
+TEST_F(FileServicesTest, ASaveRemovesWhatAnEarlierSaveLeftUnderItsNames) {
+    writeSave(FIRST_TURN_SAVE);
+    writeFile(".bosco-notes", "the player's own");
+    writeFile(".bosco-notes.txt", "the player's own");
+    namesMade.clear();
+    {
+        const StandIn<openFile> standIn(refuseAFileWithNoName);
+        ScriptedConsole console;
+        Game game(console, shippedWorld());
+        saveGame(game);
+        ASSERT_EQ(console.output(), "");
+    }
+    ASSERT_EQ(namesMade.size(), 1u);
+    writeFile(namesMade.front(), FIRST_TURN_SAVE);
+    for (const bool aFileWithNoName : {true, false}) {
+        const StandIn<openFile> standIn(aFileWithNoName ? openFile : refuseAFileWithNoName);
+        ScriptedConsole console;
+        Game game(console, shippedWorld());
+        game.state.currentRoom = 9;
+        saveGame(game);
+        EXPECT_EQ(console.output(), "");
+        EXPECT_EQ(readSave(), saveOfRoom(9));
+        auto files = filesHere();
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files,
+                  (std::vector<std::string>{".bosco-notes", ".bosco-notes.txt", "VARNO.SIT"}))
+            << (aFileWithNoName ? "with" : "without") << " a file with no name";
+        writeFile(namesMade.front(), FIRST_TURN_SAVE);
+    }
+}
+
+// The temporary files of earlier versions, VARNO.SIT.tmp and six characters,
+// held no lock: the first save of a run removes those of the player's that
+// nobody has written for a while, and no other file.
+TEST_F(FileServicesTest, TheFirstSaveOfARunRemovesWhatEarlierVersionsLeft) {
+    const auto aWhileAgo = [](const std::string& path) {
+        const timespec times[2] = {{::time(nullptr) - 600, 0}, {::time(nullptr) - 600, 0}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+    };
+    for (const char* left : {"VARNO.SIT.tmpAb12Cd", "VARNO.SIT.tmpXXXXXX"}) {
+        writeFile(left, "half a save");
+        aWhileAgo(left);
+    }
+    writeFile("VARNO.SIT.tmp9Zz9Zz", "half a save, just written: a game of the earlier kind");
+    for (const char* other : {"VARNO.SIT.tmp12345", "VARNO.SIT.tmp1234567", "VARNO.SIT.old123456",
+                              "OTHER.SIT.tmpAb12Cd"}) {
+        writeFile(other, "the player's own");
+        aWhileAgo(other);
+    }
+    std::vector<std::string> expected{"OTHER.SIT.tmpAb12Cd",  "VARNO.SIT",
+                                      "VARNO.SIT.old123456",  "VARNO.SIT.tmp12345",
+                                      "VARNO.SIT.tmp1234567", "VARNO.SIT.tmp9Zz9Zz"};
+    if (::geteuid() == 0) {
+        writeFile("VARNO.SIT.tmpNotOur", "another user's");
+        aWhileAgo("VARNO.SIT.tmpNotOur");
+        ASSERT_EQ(::chown("VARNO.SIT.tmpNotOur", 4343, 4343), 0);
+        expected.push_back("VARNO.SIT.tmpNotOur");
+    }
+    // The sweep is the first of each folder, as a run's first save: a
+    // directory of another test in between.
+    {
+        const PrivateDirectory elsewhere("TheFirstSaveOfARunElsewhere");
+        ScriptedConsole console;
+        Game game(console, shippedWorld());
+        saveGame(game);
+    }
+    ScriptedConsole console;
+    Game game(console, shippedWorld());
+    saveGame(game);
+    EXPECT_EQ(console.output(), "");
+    auto files = filesHere();
+    std::sort(files.begin(), files.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected);
+}
+
 // A full disk may show only when the text is made durable.
 TEST_F(FileServicesTest, ASyncThatFailsKeepsThePreviousSaveAndLeavesNothingBehind) {
     writeSave(FIRST_TURN_SAVE);
@@ -529,13 +633,6 @@ TEST_F(FileServicesTest, ASyncThatFailsKeepsThePreviousSaveAndLeavesNothingBehin
 }
 
 // ---- The save's file replaced between the look and the open ------------
-
-std::string saveOfRoom(int room) {
-    ScriptedConsole console;
-    Game game(console, shippedWorld());
-    game.state.currentRoom = room;
-    return formatSavedGame(game.state);
-}
 
 // What the stand-in for openat does, once, when the save or the restore
 // opens VARNO.SIT itself after looking at it.

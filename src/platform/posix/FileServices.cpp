@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -120,20 +122,39 @@ mode_t currentUmask() {
 
 // The names a save gives its new file while it is not yet in place: short,
 // so that a target of any length the system allows can be saved, and of one
-// form, so that a later save can find those that a killed game left.
+// form, so that a later save can find those that a killed game left. A save
+// tries first a few names drawn from its target's name, the same in every
+// game, and the next save to that target looks at those few names for what
+// a killed game or a power cut left, instead of reading the whole folder;
+// two games saving at once take two of them. Only more games than that at
+// once draw names at random, which the first save of a later run finds.
 constexpr char TEMPORARY_PREFIX[] = ".bosco-";
 constexpr std::size_t TEMPORARY_NAME_SIZE = sizeof TEMPORARY_PREFIX - 1 + 8;
+constexpr unsigned KNOWN_NAMES = 16;
 
-std::string temporaryName() {
-    static unsigned count = 0;
-    const auto now = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
-    auto mixed = static_cast<unsigned>(now ^ (now >> 32)) ^ (++count * 0x9E3779B9u);
+std::string temporaryName(std::uint32_t bits) {
     std::string name = TEMPORARY_PREFIX;
-    for (int digit = 0; digit < 8; ++digit, mixed >>= 4) {
-        name += "0123456789abcdef"[mixed & 0xF];
+    for (int digit = 0; digit < 8; ++digit, bits >>= 4) {
+        name += "0123456789abcdef"[bits & 0xF];
     }
     return name;
+}
+
+// The `n`th name a save to `target` tries: FNV-1a of the target's name and
+// `n`, which every build of the game computes alike, for the known ones.
+std::string nthTemporaryName(const std::string& target, unsigned n) {
+    if (n >= KNOWN_NAMES) {
+        static unsigned count = 0;
+        const auto now = static_cast<unsigned long long>(
+            std::chrono::steady_clock::now().time_since_epoch().count());
+        return temporaryName(static_cast<std::uint32_t>(now ^ (now >> 32)) ^
+                             (++count * 0x9E3779B9u));
+    }
+    std::uint32_t hash = 2166136261u;
+    for (const char byte : target) {
+        hash = (hash ^ static_cast<unsigned char>(byte)) * 16777619u;
+    }
+    return temporaryName((hash ^ n) * 16777619u);
 }
 
 // A lock on the whole file, which the kernel lets go when the file is closed,
@@ -145,9 +166,81 @@ bool lock(int fd, short kind) {
     return ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
 }
 
-bool isTemporaryName(const char* name) {
-    return std::strlen(name) == TEMPORARY_NAME_SIZE &&
-           std::strncmp(name, TEMPORARY_PREFIX, sizeof TEMPORARY_PREFIX - 1) == 0;
+bool isTemporaryName(const std::string& name) {
+    return name.size() == TEMPORARY_NAME_SIZE && name.starts_with(TEMPORARY_PREFIX);
+}
+
+// The temporary names of earlier versions of the game: the target's own name
+// and six random characters after ".tmp". They held no lock, so only one
+// that nobody has written for a while is taken for a leftover.
+bool isEarlierTemporaryName(const std::string& name, const std::string& target) {
+    return name.size() == target.size() + 10 && name.starts_with(target) &&
+           name.compare(target.size(), 4, ".tmp") == 0;
+}
+constexpr time_t SETTLED_SECONDS = 60;
+
+// Removes `name` in `directory` when it is a file that a save of the player
+// left: the player's own plain file that no game holds, and with `settled`
+// one left alone for a while too.
+void removeIfLeft(int directory, const char* name, bool settled = false) {
+    const FileDescriptor looked(::openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (!looked.valid() || ::fstat(looked.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid() ||
+        (settled && info.st_mtime > ::time(nullptr) - SETTLED_SECONDS)) {
+        return;
+    }
+    const FileDescriptor file(
+        ::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened {};
+    if (!file.valid() || ::fstat(file.get(), &opened) != 0 || !sameFile(opened, info) ||
+        !lock(file.get(), F_RDLCK)) {
+        return;
+    }
+    // Still that file under that name: no game holds it, none will.
+    const FileDescriptor again(::openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat now {};
+    if (again.valid() && ::fstat(again.get(), &now) == 0 && sameFile(now, opened)) {
+        ::unlinkat(directory, name, 0);
+    }
+}
+
+// What the earlier saves to `target` that were never finished left: a game
+// that was killed, a power cut, also one right after an exchange, which
+// leaves the old save under the temporary name. Only the known names are
+// looked at; the whole folder is read once a run (below).
+void removeLeftovers(int directory, const std::string& target) {
+    for (unsigned n = 0; n < KNOWN_NAMES; ++n) {
+        removeIfLeft(directory, nthTemporaryName(target, n).c_str());
+    }
+}
+
+// Once a run, for the folder the game saves in, what no known name finds:
+// the temporary files of earlier versions, and those of more games at once
+// than there are known names. The folder kept open meanwhile, so that no
+// other folder can come to have its identity.
+void sweepOnce(int directory, const std::string& target) {
+    static FileDescriptor swept;
+    struct stat info {};
+    struct stat last {};
+    if (::fstat(directory, &info) != 0 ||
+        (swept.valid() && ::fstat(swept.get(), &last) == 0 && sameFile(info, last))) {
+        return;
+    }
+    swept.reset(::fcntl(directory, F_DUPFD_CLOEXEC, 0));
+    DIR* listing = ::fdopendir(::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (listing == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (isTemporaryName(name)) {
+            removeIfLeft(directory, name.c_str());
+        } else if (isEarlierTemporaryName(name, target)) {
+            removeIfLeft(directory, name.c_str(), true);
+        }
+    }
+    ::closedir(listing);
 }
 
 // Where the system allows it, a file with no name at all until it takes its
@@ -157,7 +250,8 @@ bool isTemporaryName(const char* name) {
 // left by a game that ended before its save did, and a later save removes it.
 class TemporaryFile {
 public:
-    TemporaryFile(int directory) : directory_(directory) {
+    TemporaryFile(int directory, const std::string& target)
+        : directory_(directory), target_(target) {
         // Named through /proc/self/fd once written: without it only a
         // privileged process could give such a file a name.
         if (FileDescriptor(::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC)).valid()) {
@@ -172,10 +266,10 @@ public:
                 return;
             }
         }
-        for (int tries = 0; tries < TRIES; ++tries) {
+        for (unsigned n = 0; n < KNOWN_NAMES + TRIES; ++n) {
             // Made and noted at one go, so that no signal comes in between.
             const ending::Deferred deferred;
-            name_ = temporaryName();
+            name_ = nthTemporaryName(target, n);
             file_.reset(openFile(directory, name_.c_str(),
                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
             if (file_.valid()) {
@@ -246,7 +340,8 @@ public:
             name_.clear();
             ending::removeOnEnd(-1, nullptr);
         }
-        removeLeftovers(directory.get());
+        removeLeftovers(directory_, target);
+        sweepOnce(directory_, target);
         return 0;
     }
 
@@ -270,9 +365,9 @@ private:
 
     // A name of its own for the moment between its link and its rename.
     bool nameForNow() {
-        for (int tries = 0; tries < TRIES; ++tries) {
+        for (unsigned n = 0; n < KNOWN_NAMES + TRIES; ++n) {
             const ending::Deferred deferred;
-            name_ = temporaryName();
+            name_ = nthTemporaryName(target_, n);
             if (giveName(name_)) {
                 ending::removeOnEnd(directory_, name_.c_str());
                 return true;
@@ -285,48 +380,8 @@ private:
         return false;
     }
 
-    // The temporary files of the player's earlier saves that were never
-    // finished: those of a game that was killed, or of a power cut.
-    void removeLeftovers(int directory) const {
-        alignas(dirent64) char listing[4096];
-        for (;;) {
-            const auto got = ::getdents64(directory, listing, sizeof listing);
-            if (got <= 0) {
-                return;
-            }
-            for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
-                const auto* entry = reinterpret_cast<const dirent64*>(listing + at);
-                if (isTemporaryName(entry->d_name)) {
-                    removeIfLeft(entry->d_name);
-                }
-                at += entry->d_reclen;
-            }
-        }
-    }
-
-    void removeIfLeft(const char* name) const {
-        const FileDescriptor looked(::openat(directory_, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        struct stat info {};
-        if (!looked.valid() || ::fstat(looked.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-            info.st_uid != ::geteuid()) {
-            return;
-        }
-        const FileDescriptor file(
-            ::openat(directory_, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat opened {};
-        if (!file.valid() || ::fstat(file.get(), &opened) != 0 || !sameFile(opened, info) ||
-            !lock(file.get(), F_RDLCK)) {
-            return;
-        }
-        // Still that file under that name: no game holds it, none will.
-        const FileDescriptor again(::openat(directory_, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        struct stat now {};
-        if (again.valid() && ::fstat(again.get(), &now) == 0 && sameFile(now, opened)) {
-            ::unlinkat(directory_, name, 0);
-        }
-    }
-
     int directory_;
+    std::string target_;
     FileDescriptor file_;
     std::string name_; // while it has one
     int error_ = 0;
@@ -457,7 +512,7 @@ Outcome outcomeOf(int error) {
 Outcome trySave(const PathEnd& end, std::string_view bytes) {
     const int directory = end.directory.get();
     if (!end.found.valid()) {
-        TemporaryFile temporary(directory);
+        TemporaryFile temporary(directory, end.name);
         if (!temporary.made() || ::fchmod(temporary.fd(), 0666 & ~currentUmask()) != 0) {
             return Outcome::FAILED;
         }
@@ -482,8 +537,11 @@ Outcome trySave(const PathEnd& end, std::string_view bytes) {
     if (!sameFile(info, end.info)) {
         return Outcome::AGAIN;
     }
+    // Held while the old save waits under a temporary name, after an
+    // exchange, so that no other game takes it for a leftover meanwhile.
+    lock(old.get(), F_WRLCK);
     {
-        TemporaryFile temporary(directory);
+        TemporaryFile temporary(directory, end.name);
         if (temporary.made() && takeOver(temporary.fd(), old.get(), info)) {
             const int error = temporary.replace(end.name, false, bytes);
             // EBUSY or EXDEV: the name is a mount point of its own, a single
