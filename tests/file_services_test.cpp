@@ -616,6 +616,135 @@ TEST_F(FileServicesTest, TheFirstSaveOfARunRemovesWhatEarlierVersionsLeft) {
     EXPECT_EQ(files, expected);
 }
 
+int refuseTheExchange(int fromDirectory, const char* from, int toDirectory, const char* to,
+                      unsigned flags) {
+    if ((flags & RENAME_EXCHANGE) != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    return ::renameat2(fromDirectory, from, toDirectory, to, flags);
+}
+
+// Where the file system cannot exchange two names, or make a file with no
+// name, or neither, as vfat and network and FUSE file systems cannot: a first
+// save, then saves that replace it, directly and through a link, each on the
+// disk before it takes the old one's place, and each leaving its text under
+// its name and nothing beside it.
+TEST_F(FileServicesTest, ASaveIsWholeWhateverTheFileSystemCannotDo) {
+    const auto name = std::string(SAVE_FILE_NAME);
+    const struct {
+        const char* name;
+        bool exchange;
+        bool fileWithNoName;
+    } cases[] = {
+        {"no exchange", false, true},
+        {"no file with no name", true, false},
+        {"neither", false, false},
+    };
+    for (const auto& c : cases) {
+        const StandIn<renameFile> rename(c.exchange ? renameFile : refuseTheExchange);
+        const StandIn<openFile> open(c.fileWithNoName ? openFile : refuseAFileWithNoName);
+        for (const bool throughALink : {false, true}) {
+            for (const auto& entry : fs::directory_iterator(here())) {
+                fs::remove_all(entry.path());
+            }
+            const std::string file = throughALink ? "target.sit" : name;
+            if (throughALink) {
+                fs::create_symlink(file, name);
+            }
+            const auto what = std::string(c.name) + (throughALink ? ", through a link" : "");
+            for (const int room : {4, 7, 9}) {
+                atSync = {};
+                const SyncStandIn standIn(lookAtTheDisk);
+                ScriptedConsole console;
+                Game game(console, shippedWorld());
+                game.state.currentRoom = room;
+                saveGame(game);
+                EXPECT_EQ(console.output(), "") << what << ", room " << room;
+                EXPECT_EQ(readFile(file), saveOfRoom(room)) << what << ", room " << room;
+                EXPECT_EQ(atSync.synced, saveOfRoom(room)) << what << ", room " << room;
+                EXPECT_EQ(atSync.saveInTheDirectory, saveOfRoom(room)) << what << ", room " << room;
+                if (room != 4) {
+                    EXPECT_EQ(atSync.oldSave, saveOfRoom(room == 7 ? 4 : 7))
+                        << what << ", room " << room << ": the old save went first";
+                }
+                if (room == 4) {
+                    ::chmod(file.c_str(), 0640);
+                }
+                EXPECT_EQ(modeOf(file), 0640) << what << ", room " << room;
+                auto files = filesHere();
+                std::sort(files.begin(), files.end());
+                const auto expected = throughALink ? std::vector<std::string>{name, file}
+                                                   : std::vector<std::string>{name};
+                EXPECT_EQ(files, expected) << what << ", room " << room;
+            }
+        }
+    }
+}
+
+// A save through a link to one of the kernel's files (/proc/self/comm, the
+// name of the game's own process) is refused before it writes there.
+TEST_F(FileServicesTest, ASaveThroughALinkToAKernelFileLeavesItAsItWas) {
+    const std::string comm = "/proc/self/comm";
+    if (!fs::exists(comm)) {
+        GTEST_SKIP() << "no " << comm;
+    }
+    const auto before = readFile(comm);
+    fs::create_symlink(comm, std::string(SAVE_FILE_NAME));
+    ScriptedConsole console;
+    Game game(console, shippedWorld());
+    saveGame(game);
+    const auto after = readFile(comm);
+    if (after != before) {
+        writeFile(comm, before);
+    }
+    EXPECT_EQ(console.output(), "- Non riesco a salvare la partita.\n");
+    EXPECT_EQ(after, before);
+}
+
+// A pause between the look at VARNO.SIT and its open, so that another
+// game's save lands there more often than by chance.
+int pauseAtTheOpen(int directory, const char* name, int flags, mode_t mode) {
+    if (std::string_view(name) == SAVE_FILE_NAME && (flags & O_PATH) == 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return ::openat(directory, name, flags, mode);
+}
+
+// Games saving and restoring in one folder at once: each looks again where
+// another's save landed between two of its steps, and none is refused.
+TEST_F(FileServicesTest, GamesSavingInOneFolderAtOnceAreNeverRefused) {
+    constexpr int GAMES = 4;
+    constexpr int ROUNDS = 100;
+    writeSave(FIRST_TURN_SAVE);
+    std::vector<pid_t> games;
+    for (int g = 0; g < GAMES; ++g) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0) << std::strerror(errno);
+        if (child == 0) {
+            openFile = pauseAtTheOpen;
+            int refused = 0;
+            for (int round = 0; round < ROUNDS; ++round) {
+                ScriptedConsole console;
+                Game game(console, shippedWorld());
+                game.state.currentRoom = 4 + g;
+                saveGame(game);
+                restoreGame(game);
+                refused += console.output().empty() ? 0 : 1;
+            }
+            ::_exit(std::min(refused, 100));
+        }
+        games.push_back(child);
+    }
+    for (const pid_t game : games) {
+        int status = 0;
+        ::waitpid(game, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "saves or restores refused";
+    }
+    EXPECT_EQ(filesHere(), std::vector<std::string>{"VARNO.SIT"});
+}
+
 // A full disk may show only when the text is made durable.
 TEST_F(FileServicesTest, ASyncThatFailsKeepsThePreviousSaveAndLeavesNothingBehind) {
     writeSave(FIRST_TURN_SAVE);
