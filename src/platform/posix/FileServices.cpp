@@ -140,15 +140,16 @@ std::string temporaryName(std::uint32_t bits) {
     return name;
 }
 
+unsigned randomNames = 0;
+
 // The `n`th name a save to `target` tries: FNV-1a of the target's name and
 // `n`, which every build of the game computes alike, for the known ones.
 std::string nthTemporaryName(const std::string& target, unsigned n) {
     if (n >= KNOWN_NAMES) {
-        static unsigned count = 0;
         const auto now = static_cast<unsigned long long>(
             std::chrono::steady_clock::now().time_since_epoch().count());
         return temporaryName(static_cast<std::uint32_t>(now ^ (now >> 32)) ^
-                             (++count * 0x9E3779B9u));
+                             (++randomNames * 0x9E3779B9u));
     }
     std::uint32_t hash = 2166136261u;
     for (const char byte : target) {
@@ -179,6 +180,11 @@ bool isEarlierTemporaryName(const std::string& name, const std::string& target) 
 }
 constexpr time_t SETTLED_SECONDS = 60;
 
+bool untouchedFor(const struct stat& info, time_t seconds) {
+    timespec now{};
+    return ::clock_gettime(CLOCK_REALTIME, &now) == 0 && info.st_mtime <= now.tv_sec - seconds;
+}
+
 // Removes `name` in `directory` when it is a file that a save of the player
 // left: the player's own plain file that no game holds, and with `settled`
 // one left alone for a while too.
@@ -186,8 +192,7 @@ void removeIfLeft(int directory, const char* name, bool settled = false) {
     const FileDescriptor looked(::openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
     if (!looked.valid() || ::fstat(looked.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_uid != ::geteuid() ||
-        (settled && info.st_mtime > ::time(nullptr) - SETTLED_SECONDS)) {
+        info.st_uid != ::geteuid() || (settled && !untouchedFor(info, SETTLED_SECONDS))) {
         return;
     }
     const FileDescriptor file(
@@ -217,30 +222,39 @@ void removeLeftovers(int directory, const std::string& target) {
 
 // Once a run, for the folder the game saves in, what no known name finds:
 // the temporary files of earlier versions, and those of more games at once
-// than there are known names. The folder kept open meanwhile, so that no
-// other folder can come to have its identity.
+// than there are known names. The folder stays open for the rest of the run,
+// so that no other folder can come to have its identity.
+int sweptDirectory = -1;
+
 void sweepOnce(int directory, const std::string& target) {
-    static FileDescriptor swept;
     struct stat info {};
     struct stat last {};
     if (::fstat(directory, &info) != 0 ||
-        (swept.valid() && ::fstat(swept.get(), &last) == 0 && sameFile(info, last))) {
+        (::fstat(sweptDirectory, &last) == 0 && sameFile(info, last))) {
         return;
     }
-    swept.reset(::fcntl(directory, F_DUPFD_CLOEXEC, 0));
-    DIR* listing = ::fdopendir(::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (listing == nullptr) {
-        return;
+    if (sweptDirectory >= 0) {
+        ::close(sweptDirectory);
     }
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (isTemporaryName(name)) {
-            removeIfLeft(directory, name.c_str());
-        } else if (isEarlierTemporaryName(name, target)) {
-            removeIfLeft(directory, name.c_str(), true);
+    sweptDirectory = ::fcntl(directory, F_DUPFD_CLOEXEC, 0);
+    const FileDescriptor listing(::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    alignas(dirent64) char entries[4096];
+    for (;;) {
+        const auto got = ::getdents64(listing.get(), entries, sizeof entries);
+        if (got <= 0) {
+            return;
+        }
+        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+            const std::string name = entry->d_name;
+            if (isTemporaryName(name)) {
+                removeIfLeft(directory, name.c_str());
+            } else if (isEarlierTemporaryName(name, target)) {
+                removeIfLeft(directory, name.c_str(), true);
+            }
+            at += entry->d_reclen;
         }
     }
-    ::closedir(listing);
 }
 
 // Where the system allows it, a file with no name at all until it takes its
