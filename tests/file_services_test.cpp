@@ -714,7 +714,7 @@ int pauseAtTheOpen(int directory, const char* name, int flags, mode_t mode) {
 // Games saving and restoring in one folder at once: each looks again where
 // another's save landed between two of its steps, and none is refused.
 TEST_F(FileServicesTest, GamesSavingInOneFolderAtOnceAreNeverRefused) {
-    constexpr int GAMES = 4;
+    constexpr int GAMES = 8;
     constexpr int ROUNDS = 100;
     writeSave(FIRST_TURN_SAVE);
     std::vector<pid_t> games;
@@ -802,6 +802,10 @@ TEST_F(FileServicesTest, AFileReplacedBetweenTheLookAndTheOpenIsLookedAtAgain) {
         bool saved;
     } cases[] = {
         {"another game's save put in its place", {[&] { fs::rename("other.sit", name); }}, 7, true},
+        {"another game's save put in its place right after the open",
+         {[] {}, [&] { fs::rename("other.sit", name); }},
+         7,
+         true},
         {"the name gone for a moment",
          {[&] { fs::rename(name, "aside.sit"); }, [&] { fs::rename("aside.sit", name); }},
          4,

@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <ctime>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <dirent.h>
@@ -71,13 +71,6 @@ bool isSomeoneElsesInASharedDirectory(const PathEnd& end) {
     }
     const bool shared = (directory.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
     return shared && end.info.st_uid != ::geteuid() && end.info.st_uid != directory.st_uid;
-}
-
-// What a save may replace and a restore may read: a plain file, and one of
-// a single name. A second name elsewhere is another file's, which a write in
-// place would change and a replacing save would part from its twin.
-bool isASaveOfItsOwn(const struct stat& info) {
-    return S_ISREG(info.st_mode) && info.st_nlink == 1;
 }
 
 // Not the kernel's own files (processes, devices, its settings), whose
@@ -521,6 +514,18 @@ Outcome outcomeOf(int error) {
                                                          : Outcome::FAILED;
 }
 
+// What was opened against what was looked at: DONE when it is that very
+// file, still of a single name. AGAIN when another game's save replaced it
+// in between: another file under the name, or that file with no name left.
+// FAILED for a second name: a save would write into another file's text, or
+// part it from its twin, and a restore read what another name's owner wrote.
+Outcome lookAtWhatWasOpened(const struct stat& opened, const struct stat& looked) {
+    if (!sameFile(opened, looked) || opened.st_nlink == 0) {
+        return Outcome::AGAIN;
+    }
+    return opened.st_nlink == 1 ? Outcome::DONE : Outcome::FAILED;
+}
+
 // One try at a save, which may find that another game replaced the file
 // between two of its steps.
 Outcome trySave(const PathEnd& end, std::string_view bytes) {
@@ -532,7 +537,7 @@ Outcome trySave(const PathEnd& end, std::string_view bytes) {
         }
         return outcomeOf(temporary.replace(end.name, true, bytes));
     }
-    if (!isASaveOfItsOwn(end.info) || isSomeoneElsesInASharedDirectory(end)) {
+    if (!S_ISREG(end.info.st_mode) || isSomeoneElsesInASharedDirectory(end)) {
         return Outcome::FAILED;
     }
     // Opened as a plain write opens it, so that the kernel says whether the
@@ -548,8 +553,8 @@ Outcome trySave(const PathEnd& end, std::string_view bytes) {
     if (::fstat(old.get(), &info) != 0) {
         return replacedMeanwhile(errno) ? Outcome::AGAIN : Outcome::FAILED;
     }
-    if (!sameFile(info, end.info)) {
-        return Outcome::AGAIN;
+    if (const auto opened = lookAtWhatWasOpened(info, end.info); opened != Outcome::DONE) {
+        return opened;
     }
     // Held while the old save waits under a temporary name, after an
     // exchange, so that no other game takes it for a leftover meanwhile.
@@ -594,7 +599,7 @@ FileContents readWholeFile(const std::string& name, std::size_t limit) {
         }
         // Read as it would be written: what a neighbour planted in /tmp
         // would choose the player's game.
-        if (!isASaveOfItsOwn(end->info) || isSomeoneElsesInASharedDirectory(*end) ||
+        if (!S_ISREG(end->info.st_mode) || isSomeoneElsesInASharedDirectory(*end) ||
             static_cast<unsigned long long>(end->info.st_size) > limit) {
             return {FileContents::Status::FAILED, {}};
         }
@@ -608,7 +613,13 @@ FileContents readWholeFile(const std::string& name, std::size_t limit) {
         if (file.valid() && ::fstat(file.get(), &info) != 0 && !replacedMeanwhile(errno)) {
             return {FileContents::Status::FAILED, {}};
         }
-        if (!file.valid() || !sameFile(info, end->info)) {
+        if (!file.valid()) {
+            continue;
+        }
+        if (const auto opened = lookAtWhatWasOpened(info, end->info); opened != Outcome::DONE) {
+            if (opened == Outcome::FAILED) {
+                return {FileContents::Status::FAILED, {}};
+            }
             continue;
         }
         FileContents contents{FileContents::Status::READ, {}};
