@@ -488,6 +488,7 @@ bool takeOver(int fd, int oldFd, const struct stat& old) {
         ::fstat(fd, &now) != 0) {
         return false;
     }
+    errno = EPERM;
     return (now.st_mode & ~old.st_mode & 07777) == 0;
 }
 
@@ -561,7 +562,13 @@ Outcome trySave(const PathEnd& end, std::string_view bytes) {
     lock(old.get(), F_WRLCK);
     {
         TemporaryFile temporary(directory, end.name);
-        if (temporary.made() && takeOver(temporary.fd(), old.get(), info)) {
+        const bool takenOver = temporary.made() && takeOver(temporary.fd(), old.get(), info);
+        // A network or FUSE file system looks the old file up by its name
+        // again, and finds it replaced meanwhile by another game's save.
+        if (temporary.made() && !takenOver && replacedMeanwhile(errno)) {
+            return Outcome::AGAIN;
+        }
+        if (takenOver) {
             const int error = temporary.replace(end.name, false, bytes);
             // EBUSY or EXDEV: the name is a mount point of its own, a single
             // file bound there (a container's volume), which no rename can
