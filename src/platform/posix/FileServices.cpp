@@ -133,16 +133,33 @@ std::string temporaryName(std::uint32_t bits) {
     return name;
 }
 
-unsigned randomNames = 0;
+// Bits that differ from one call to the next and from one game to another.
+std::uint32_t randomBits() {
+    static_assert(sizeof(unsigned) >= 4);
+    static unsigned calls = 0;
+    const auto now = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    return static_cast<std::uint32_t>(now ^ (now >> 32)) ^ (++calls * 0x9E3779B9u);
+}
+
+// Before the `tries`th look at a file that another game's save replaced in
+// the middle of the last one: none before the first, then a wait of up to
+// 20 microseconds times 2 to the number of tries (5 ms at most), drawn at
+// random, so that games that keep meeting on a slow network or FUSE folder
+// fall out of step.
+void waitBeforeTry(int tries) {
+    if (tries > 0) {
+        const timespec wait{0,
+                            static_cast<long>(randomBits() % (1u << std::min(tries, 8))) * 20000};
+        ::nanosleep(&wait, nullptr);
+    }
+}
 
 // The `n`th name a save to `target` tries: FNV-1a of the target's name and
 // `n`, which every build of the game computes alike, for the known ones.
 std::string nthTemporaryName(const std::string& target, unsigned n) {
     if (n >= KNOWN_NAMES) {
-        const auto now = static_cast<unsigned long long>(
-            std::chrono::steady_clock::now().time_since_epoch().count());
-        return temporaryName(static_cast<std::uint32_t>(now ^ (now >> 32)) ^
-                             (++randomNames * 0x9E3779B9u));
+        return temporaryName(randomBits());
     }
     std::uint32_t hash = 2166136261u;
     for (const char byte : target) {
@@ -593,7 +610,7 @@ FileContents readWholeFile(const std::string& name, std::size_t limit) {
     // waited for nor let go. Looking again at what was opened covers a file
     // swapped in between, as another game's save does: then the look is
     // taken again, at whatever whole save is there now.
-    for (int tries = 0; tries < TRIES; ++tries) {
+    for (int tries = 0; tries < TRIES; waitBeforeTry(++tries)) {
         const auto end = walkTo(name);
         if (!end && replacedMeanwhile(errno)) {
             continue;
@@ -644,6 +661,11 @@ FileContents readWholeFile(const std::string& name, std::size_t limit) {
             if (got < 0) {
                 return {FileContents::Status::FAILED, {}};
             }
+            // Less than the file held when it was opened: written over in
+            // place meanwhile, or a network file system's stale answer.
+            if (got == 0 && contents.text.size() < static_cast<std::size_t>(info.st_size)) {
+                break;
+            }
             if (got == 0) {
                 return contents;
             }
@@ -659,7 +681,7 @@ FileContents readWholeFile(const std::string& name, std::size_t limit) {
 bool replaceFile(const std::string& name, std::string_view bytes) {
     const ending::Watch watch;
     const ending::SizeLimitFailsWrites sizeLimit;
-    for (int tries = 0; tries < TRIES; ++tries) {
+    for (int tries = 0; tries < TRIES; waitBeforeTry(++tries)) {
         const auto end = walkTo(name);
         if (!end && replacedMeanwhile(errno)) {
             continue;
