@@ -1,7 +1,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all play test sanitize clean package check-package install icon footprint check-saves \
+.PHONY: all play test test-portable sanitize clean package check-package install icon footprint check-saves \
 	bench fuzz web serve test-web measure-web windows windows-zip test-windows measure-windows \
 	test-web-chromium test-web-firefox test-web-webkit
 
@@ -73,6 +73,15 @@ SAVES_SECONDS ?= 20
 check-saves: $(BUILD_DIR)/bosco
 	scripts/concurrent-saves $(BUILD_DIR)/bosco $(SAVES_SECONDS) 4
 	scripts/saves-in-a-big-folder $(BUILD_DIR)/bosco
+
+# The suite with the save's portable calls, as the BSDs and macOS have them,
+# on this system: a named temporary file with flock, no exchange of names,
+# readdir.
+PORTABLE_DIR ?= build-portable
+test-portable:
+	cmake -S . -B $(PORTABLE_DIR) -DCMAKE_BUILD_TYPE=Release -DBOSCO_PORTABLE_POSIX=ON
+	cmake --build $(PORTABLE_DIR) -j $(JOBS)
+	ctest --test-dir $(PORTABLE_DIR) --output-on-failure -j $(JOBS)
 
 # Not part of `make test`: its own Release build, tests left out.
 bench:

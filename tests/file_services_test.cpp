@@ -23,6 +23,7 @@
 #include <sched.h>
 #include <sstream>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -420,8 +421,21 @@ TEST_F(FileServicesTest, TheNewSaveIsOnTheDiskBeforeItTakesTheOldOnesPlace) {
         << "the directory was synced before the new save took its place";
 }
 
+// Whether the system and the folder's file system can exchange two names;
+// where they cannot, a save renames its new file onto the old one, which is
+// then gone.
+bool namesCanBeExchanged() {
+    writeFile("exchange.a", "a");
+    writeFile("exchange.b", "b");
+    const bool exchanged = exchangeFiles(AT_FDCWD, "exchange.a", AT_FDCWD, "exchange.b") == 0;
+    fs::remove("exchange.a");
+    fs::remove("exchange.b");
+    return exchanged;
+}
+
 // A save whose new name cannot be made durable has not been made: the old
-// save, or none, is what stays.
+// save, or none, is what stays. Only where no two names can be exchanged is
+// the old save gone already, and the new text stays in its place.
 TEST_F(FileServicesTest, ASaveWhoseDirectoryCannotBeSyncedKeepsWhatWasThere) {
     for (const bool firstSave : {true, false}) {
         fs::remove(std::string(SAVE_FILE_NAME));
@@ -444,7 +458,8 @@ TEST_F(FileServicesTest, ASaveWhoseDirectoryCannotBeSyncedKeepsWhatWasThere) {
         if (firstSave) {
             EXPECT_EQ(filesHere(), std::vector<std::string>{});
         } else {
-            EXPECT_EQ(readSave(), FIRST_TURN_SAVE);
+            EXPECT_EQ(readSave(),
+                      namesCanBeExchanged() ? FIRST_TURN_SAVE : formatSavedGame(game.state));
             EXPECT_EQ(filesHere(), std::vector<std::string>{"VARNO.SIT"});
         }
     }
@@ -481,7 +496,9 @@ TEST_F(FileServicesTest, ADirectoryThatHasNothingToSyncIsNoFailedSave) {
             EXPECT_EQ(console.output(), c.saved ? "" : "- Non riesco a salvare la partita.\n")
                 << what;
             if (c.saved || !firstSave) {
-                EXPECT_EQ(readSave(), c.saved ? formatSavedGame(game.state) : FIRST_TURN_SAVE)
+                EXPECT_EQ(readSave(), c.saved || !namesCanBeExchanged()
+                                          ? formatSavedGame(game.state)
+                                          : FIRST_TURN_SAVE)
                     << what;
                 EXPECT_EQ(filesHere(), std::vector<std::string>{"VARNO.SIT"}) << what;
             } else {
@@ -506,6 +523,8 @@ TEST_F(FileServicesTest, ASaveRemovesTheTemporaryFilesOfEarlierOnesThatWereCutSh
     struct flock whole {};
     whole.l_type = F_WRLCK;
     ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &whole), 0);
+    // Held as a running game holds it, whichever of the two locks it takes.
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     ScriptedConsole console;
     Game game(console, shippedWorld());
     saveGame(game);
@@ -616,13 +635,9 @@ TEST_F(FileServicesTest, TheFirstSaveOfARunRemovesWhatEarlierVersionsLeft) {
     EXPECT_EQ(files, expected);
 }
 
-int refuseTheExchange(int fromDirectory, const char* from, int toDirectory, const char* to,
-                      unsigned flags) {
-    if ((flags & RENAME_EXCHANGE) != 0) {
-        errno = EINVAL;
-        return -1;
-    }
-    return ::renameat2(fromDirectory, from, toDirectory, to, flags);
+int refuseTheExchange(int, const char*, int, const char*) {
+    errno = EINVAL;
+    return -1;
 }
 
 // Where the file system cannot exchange two names, or make a file with no
@@ -642,7 +657,7 @@ TEST_F(FileServicesTest, ASaveIsWholeWhateverTheFileSystemCannotDo) {
         {"neither", false, false},
     };
     for (const auto& c : cases) {
-        const StandIn<renameFile> rename(c.exchange ? renameFile : refuseTheExchange);
+        const StandIn<exchangeFiles> exchange(c.exchange ? exchangeFiles : refuseTheExchange);
         const StandIn<openFile> open(c.fileWithNoName ? openFile : refuseAFileWithNoName);
         for (const bool throughALink : {false, true}) {
             for (const auto& entry : fs::directory_iterator(here())) {

@@ -1,6 +1,7 @@
 #include "console/FileServices.hpp"
 #include "platform/posix/Descriptors.hpp"
 #include "platform/posix/EndingSignals.hpp"
+#include "platform/posix/FileCalls.hpp"
 #include "platform/posix/FileSync.hpp"
 #include "platform/posix/PathWalk.hpp"
 
@@ -9,16 +10,11 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <linux/magic.h>
+#include <stdio.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace bosco {
@@ -34,8 +30,6 @@ int openatItself(int directory, const char* name, int flags, mode_t mode) {
 } // namespace
 
 int (*openFile)(int directory, const char* name, int flags, mode_t mode) = openatItself;
-int (*renameFile)(int fromDirectory, const char* from, int toDirectory, const char* to,
-                  unsigned flags) = ::renameat2;
 
 namespace {
 
@@ -71,30 +65,6 @@ bool isSomeoneElsesInASharedDirectory(const PathEnd& end) {
     }
     const bool shared = (directory.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
     return shared && end.info.st_uid != ::geteuid() && end.info.st_uid != directory.st_uid;
-}
-
-// Not the kernel's own files (processes, devices, its settings), whose
-// "files" are doors into the kernel rather than text kept on a disk.
-bool onADisk(int fd) {
-    struct statfs where {};
-    if (::fstatfs(fd, &where) != 0) {
-        return false;
-    }
-    switch (where.f_type) {
-    case PROC_SUPER_MAGIC:
-    case SYSFS_MAGIC:
-    case DEBUGFS_MAGIC:
-    case TRACEFS_MAGIC:
-    case SECURITYFS_MAGIC:
-    case CGROUP_SUPER_MAGIC:
-    case CGROUP2_SUPER_MAGIC:
-    case BPF_FS_MAGIC:
-    case EFIVARFS_MAGIC:
-    case PSTOREFS_MAGIC:
-        return false;
-    default:
-        return true;
-    }
 }
 
 // Some network and FUSE file systems cannot sync a directory, and answer
@@ -168,15 +138,6 @@ std::string nthTemporaryName(const std::string& target, unsigned n) {
     return temporaryName((hash ^ n) * 16777619u);
 }
 
-// A lock on the whole file, which the kernel lets go when the file is closed,
-// by its holder or by the end of its process, however it ends.
-bool lock(int fd, short kind) {
-    struct flock whole {};
-    whole.l_type = kind;
-    whole.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
-}
-
 bool isTemporaryName(const std::string& name) {
     return name.size() == TEMPORARY_NAME_SIZE && name.starts_with(TEMPORARY_PREFIX);
 }
@@ -199,9 +160,8 @@ bool untouchedFor(const struct stat& info, time_t seconds) {
 // left: the player's own plain file that no game holds, and with `settled`
 // one left alone for a while too.
 void removeIfLeft(int directory, const char* name, bool settled = false) {
-    const FileDescriptor looked(::openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
-    if (!looked.valid() || ::fstat(looked.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+    if (!files::lookAt(directory, name, info) || !S_ISREG(info.st_mode) ||
         info.st_uid != ::geteuid() || (settled && !untouchedFor(info, SETTLED_SECONDS))) {
         return;
     }
@@ -209,13 +169,12 @@ void removeIfLeft(int directory, const char* name, bool settled = false) {
         ::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat opened {};
     if (!file.valid() || ::fstat(file.get(), &opened) != 0 || !sameFile(opened, info) ||
-        !lock(file.get(), F_RDLCK)) {
+        !files::lockWhole(file.get(), false)) {
         return;
     }
     // Still that file under that name: no game holds it, none will.
-    const FileDescriptor again(::openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat now {};
-    if (again.valid() && ::fstat(again.get(), &now) == 0 && sameFile(now, opened)) {
+    if (files::lookAt(directory, name, now) && sameFile(now, opened)) {
         ::unlinkat(directory, name, 0);
     }
 }
@@ -248,23 +207,24 @@ void sweepOnce(int directory, const std::string& target) {
     }
     sweptDirectory = ::fcntl(directory, F_DUPFD_CLOEXEC, 0);
     const FileDescriptor listing(::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    alignas(dirent64) char entries[4096];
-    for (;;) {
-        const auto got = ::getdents64(listing.get(), entries, sizeof entries);
-        if (got <= 0) {
-            return;
-        }
-        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
-            const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
-            const std::string name = entry->d_name;
-            if (isTemporaryName(name)) {
-                removeIfLeft(directory, name.c_str());
-            } else if (isEarlierTemporaryName(name, target)) {
-                removeIfLeft(directory, name.c_str(), true);
-            }
-            at += entry->d_reclen;
-        }
+    if (!listing.valid()) {
+        return;
     }
+    struct Sweep {
+        int directory;
+        const std::string& target;
+    } sweep{directory, target};
+    files::forEachName(
+        listing.get(),
+        [](const char* name, void* context) {
+            const auto& [directory, target] = *static_cast<Sweep*>(context);
+            if (isTemporaryName(name)) {
+                removeIfLeft(directory, name);
+            } else if (isEarlierTemporaryName(name, target)) {
+                removeIfLeft(directory, name, true);
+            }
+        },
+        &sweep);
 }
 
 // Where the system allows it, a file with no name at all until it takes its
@@ -276,19 +236,15 @@ class TemporaryFile {
 public:
     TemporaryFile(int directory, const std::string& target)
         : directory_(directory), target_(target) {
-        // Named through /proc/self/fd once written: without it only a
-        // privileged process could give such a file a name.
-        if (FileDescriptor(::open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC)).valid()) {
-            file_.reset(openFile(directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-            if (file_.valid()) {
-                lock(file_.get(), F_WRLCK);
-                return;
-            }
-            // Not on this file system: a named file instead.
-            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-                error_ = errno;
-                return;
-            }
+        file_.reset(files::openUnnamed(directory));
+        if (file_.valid()) {
+            files::lockWhole(file_.get(), true);
+            return;
+        }
+        // Not on this system or file system: a named file instead.
+        if (errno != EOPNOTSUPP) {
+            error_ = errno;
+            return;
         }
         for (unsigned n = 0; n < KNOWN_NAMES + TRIES; ++n) {
             // Made and noted at one go, so that no signal comes in between.
@@ -296,14 +252,17 @@ public:
             name_ = nthTemporaryName(target, n);
             file_.reset(openFile(directory, name_.c_str(),
                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-            if (file_.valid()) {
-                lock(file_.get(), F_WRLCK);
+            // Another game's save may have taken the new file for a leftover
+            // before it was locked: then the file is that game's to remove,
+            // and the name may soon be a third game's, so another is tried.
+            if (file_.valid() && files::lockWhole(file_.get(), true)) {
                 ending::removeOnEnd(directory, name_.c_str());
                 return;
             }
-            if (errno != EEXIST) {
+            if (!file_.valid() && errno != EEXIST) {
                 break;
             }
+            file_.reset(-1);
         }
         error_ = errno;
         name_.clear();
@@ -343,10 +302,9 @@ public:
             // Exchanged where the file system can, so that the old save
             // stays at hand under the temporary name until the new one is
             // durable.
-            exchanged_ = renameFile(directory_, name_.c_str(), directory_, target.c_str(),
-                                    RENAME_EXCHANGE) == 0;
+            exchanged_ = exchangeFiles(directory_, name_.c_str(), directory_, target.c_str()) == 0;
             if (!exchanged_) {
-                if (renameFile(directory_, name_.c_str(), directory_, target.c_str(), 0) != 0) {
+                if (files::renameOnto(directory_, name_.c_str(), directory_, target.c_str()) != 0) {
                     return errno == EEXIST ? EIO : errno;
                 }
                 name_.clear();
@@ -376,15 +334,14 @@ private:
     // keeps the new text, in place of an old one that is gone.
     void takeBack(const std::string& target, bool targetIsNew) {
         if (exchanged_) {
-            renameFile(directory_, name_.c_str(), directory_, target.c_str(), RENAME_EXCHANGE);
+            exchangeFiles(directory_, name_.c_str(), directory_, target.c_str());
         } else if (targetIsNew) {
             ::unlinkat(directory_, target.c_str(), 0);
         }
     }
 
     bool giveName(const std::string& name) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd());
-        return ::linkat(AT_FDCWD, self.c_str(), directory_, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        return files::nameUnnamed(fd(), directory_, name.c_str());
     }
 
     // A name of its own for the moment between its link and its rename.
@@ -412,80 +369,6 @@ private:
     bool exchanged_ = false; // the old save under `name_`
 };
 
-// The names of a file's extended attributes, or nothing when they cannot be
-// had; none where the file system keeps no such thing.
-std::optional<std::vector<std::string>> attributeNames(int fd) {
-    for (;;) {
-        const auto size = ::flistxattr(fd, nullptr, 0);
-        if (size < 0) {
-            return errno == ENOTSUP ? std::optional(std::vector<std::string>{}) : std::nullopt;
-        }
-        std::string list(static_cast<std::size_t>(size), '\0');
-        const auto got = ::flistxattr(fd, list.data(), list.size());
-        if (got < 0 && errno == ERANGE) {
-            continue; // one added meanwhile
-        }
-        if (got < 0) {
-            return std::nullopt;
-        }
-        std::vector<std::string> names;
-        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
-            names.emplace_back(list.c_str() + at);
-            at += names.back().size() + 1;
-        }
-        return names;
-    }
-}
-
-std::optional<std::string> attributeValue(int fd, const std::string& name) {
-    for (;;) {
-        const auto size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
-        if (size < 0) {
-            return std::nullopt;
-        }
-        std::string value(static_cast<std::size_t>(size), '\0');
-        const auto got = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
-        if (got >= 0) {
-            value.resize(static_cast<std::size_t>(got));
-            return value;
-        }
-        if (errno != ERANGE) {
-            return std::nullopt;
-        }
-    }
-}
-
-// The new file gets the old one's extended attributes, and no others: its
-// ACL (system.posix_acl_access) above all, which the new file would
-// otherwise lose, or get from the folder's default ACL where the old one had
-// none; both would change who may read or write the save.
-bool takeOverAttributes(int fd, int oldFd) {
-    const auto names = attributeNames(fd);
-    const auto oldNames = attributeNames(oldFd);
-    if (!names || !oldNames) {
-        return false;
-    }
-    for (const auto& name : *names) {
-        if (std::find(oldNames->begin(), oldNames->end(), name) == oldNames->end() &&
-            ::fremovexattr(fd, name.c_str()) != 0) {
-            return false;
-        }
-    }
-    for (const auto& name : *oldNames) {
-        const auto value = attributeValue(oldFd, name);
-        if (!value) {
-            return false;
-        }
-        // Set only where it differs: a file system's own label, the same on
-        // both, may not be the player's to set.
-        if (attributeValue(fd, name) != value &&
-            ::fsetxattr(fd, name.c_str(), value->data(), value->size(), 0) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The new file gets what the old one has, as a write into the old one would
 // have kept it: its owner and group, where the player may give them (root
 // may), its permissions and its extended attributes, the ACL among them.
@@ -501,7 +384,7 @@ bool takeOver(int fd, int oldFd, const struct stat& old) {
         return false;
     }
     // The attributes after the owner, which a change of owner may clear.
-    if (::fchmod(fd, old.st_mode & 0777) != 0 || !takeOverAttributes(fd, oldFd) ||
+    if (::fchmod(fd, old.st_mode & 0777) != 0 || !files::takeOverAttributes(fd, oldFd) ||
         ::fstat(fd, &now) != 0) {
         return false;
     }
@@ -576,7 +459,7 @@ Outcome trySave(const PathEnd& end, std::string_view bytes) {
     }
     // Held while the old save waits under a temporary name, after an
     // exchange, so that no other game takes it for a leftover meanwhile.
-    lock(old.get(), F_WRLCK);
+    files::lockWhole(old.get(), true);
     {
         TemporaryFile temporary(directory, end.name);
         const bool takenOver = temporary.made() && takeOver(temporary.fd(), old.get(), info);
@@ -599,7 +482,8 @@ Outcome trySave(const PathEnd& end, std::string_view bytes) {
             return Outcome::FAILED;
         }
     }
-    return onADisk(old.get()) && writeInPlace(old.get(), bytes) ? Outcome::DONE : Outcome::FAILED;
+    return files::onADisk(old.get()) && writeInPlace(old.get(), bytes) ? Outcome::DONE
+                                                                       : Outcome::FAILED;
 }
 
 } // namespace

@@ -17,10 +17,10 @@ extern int (*syncFile)(int fd);
 // some file systems do.
 extern int (*openFile)(int directory, const char* name, int flags, mode_t mode);
 
-// How a save's new file takes the old one's place: renameat2. A test stands
-// in to refuse the exchange of two names (RENAME_EXCHANGE), as some file
-// systems do, or a rename onto a file that is a mount point of its own.
-extern int (*renameFile)(int fromDirectory, const char* from, int toDirectory, const char* to,
-                         unsigned flags);
+// How a save's new file and the old one exchange their names, where the
+// system can (renameat2 with RENAME_EXCHANGE, renameatx_np with RENAME_SWAP);
+// elsewhere it fails with ENOTSUP. A test stands in to refuse the exchange,
+// as some file systems do.
+extern int (*exchangeFiles)(int fromDirectory, const char* from, int toDirectory, const char* to);
 
 } // namespace bosco
