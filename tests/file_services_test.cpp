@@ -590,6 +590,44 @@ TEST_F(FileServicesTest, ASaveRemovesWhatAnEarlierSaveLeftUnderItsNames) {
     }
 }
 
+// Where a file system's locks fail (as over some network file systems), a
+// save's temporary name may be taken for a leftover and given to another
+// game's file: the save neither puts that file in its target's place nor
+// removes it, and tries again.
+TEST_F(FileServicesTest, ASaveWhoseTemporaryNameIsAnotherGamesNowTriesAgain) {
+    writeSave(FIRST_TURN_SAVE);
+    namesMade.clear();
+    static int held = -1;
+    const StandIn<openFile> open(refuseAFileWithNoName);
+    const SyncStandIn standIn([](int fd) {
+        struct stat info {};
+        if (held < 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            writeFile("third.sit", "a third game's save, being written");
+            held = ::open("third.sit", O_RDWR | O_CLOEXEC);
+            struct flock whole {};
+            whole.l_type = F_WRLCK;
+            EXPECT_EQ(::fcntl(held, F_OFD_SETLK, &whole), 0);
+            EXPECT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+            fs::rename("third.sit", namesMade.back());
+        }
+        return ::fsync(fd);
+    });
+    ScriptedConsole console;
+    Game game(console, shippedWorld());
+    game.state.currentRoom = 9;
+    saveGame(game);
+    ASSERT_GE(held, 0);
+    const auto taken = namesMade.front();
+    EXPECT_EQ(console.output(), "");
+    EXPECT_EQ(readSave(), saveOfRoom(9));
+    EXPECT_EQ(readFile(taken), "a third game's save, being written");
+    auto files = filesHere();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{taken, "VARNO.SIT"}));
+    ::close(held);
+    held = -1;
+}
+
 // The temporary files of earlier versions, VARNO.SIT.tmp and six characters,
 // held no lock: the first save of a run removes those of the player's that
 // nobody has written for a while, and no other file.

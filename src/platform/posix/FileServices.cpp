@@ -239,6 +239,7 @@ public:
         file_.reset(files::openUnnamed(directory));
         if (file_.valid()) {
             files::lockWhole(file_.get(), true);
+            ::fstat(file_.get(), &mine_);
             return;
         }
         // Not on this system or file system: a named file instead.
@@ -257,6 +258,7 @@ public:
             // and the name may soon be a third game's, so another is tried.
             if (file_.valid() && files::lockWhole(file_.get(), true)) {
                 ending::removeOnEnd(directory, name_.c_str());
+                ::fstat(file_.get(), &mine_);
                 return;
             }
             if (!file_.valid() && errno != EEXIST) {
@@ -268,7 +270,7 @@ public:
         name_.clear();
     }
     ~TemporaryFile() {
-        if (!name_.empty()) {
+        if (!name_.empty() && holdsMine()) {
             ::unlinkat(directory_, name_.c_str(), 0);
         }
         ending::removeOnEnd(-1, nullptr);
@@ -302,6 +304,13 @@ public:
             // Exchanged where the file system can, so that the old save
             // stays at hand under the temporary name until the new one is
             // durable.
+            // The name is taken by its own file alone, unless a file system's
+            // locks failed another game that took it for a leftover: then
+            // the name may be a third game's by now, which is not to be
+            // put in the target's place.
+            if (!holdsMine()) {
+                return ENOENT;
+            }
             exchanged_ = exchangeFiles(directory_, name_.c_str(), directory_, target.c_str()) == 0;
             if (!exchanged_) {
                 if (files::renameOnto(directory_, name_.c_str(), directory_, target.c_str()) != 0) {
@@ -340,6 +349,12 @@ private:
         }
     }
 
+    // Whether `name_` still names this file.
+    bool holdsMine() const {
+        struct stat now {};
+        return files::lookAt(directory_, name_.c_str(), now) && sameFile(now, mine_);
+    }
+
     bool giveName(const std::string& name) {
         return files::nameUnnamed(fd(), directory_, name.c_str());
     }
@@ -367,6 +382,7 @@ private:
     std::string name_; // while it has one
     int error_ = 0;
     bool exchanged_ = false; // the old save under `name_`
+    struct stat mine_ {};    // this file's identity
 };
 
 // The new file gets what the old one has, as a write into the old one would
