@@ -13,7 +13,6 @@
 #include <string>
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,8 +33,10 @@ int (*openFile)(int directory, const char* name, int flags, mode_t mode) = opena
 namespace {
 
 // How often a save or a restore looks again when another game replaced the
-// file between two of its steps: each try takes microseconds, and another
-// game's save would have to land inside every one of them.
+// file between two of its steps: each try takes microseconds on a local
+// disk, and another game's save would have to land inside every one of them;
+// on a slow network or FUSE folder the waits between tries (below) let games
+// that keep meeting fall out of step.
 constexpr int TRIES = 100;
 
 bool sameFile(const struct stat& one, const struct stat& other) {
