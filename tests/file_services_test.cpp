@@ -764,8 +764,19 @@ int pauseAtTheOpen(int directory, const char* name, int flags, mode_t mode) {
     return ::openat(directory, name, flags, mode);
 }
 
-// Games saving and restoring in one folder at once: each looks again where
-// another's save landed between two of its steps, and none is refused.
+// The same, and no file with no name: named temporary files, which the
+// games take for leftovers of one another's when they are not held.
+int pauseAtTheOpenWithNoFileWithNoName(int directory, const char* name, int flags, mode_t mode) {
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return pauseAtTheOpen(directory, name, flags, mode);
+}
+
+// Games saving and restoring in one folder at once, half of them with named
+// temporary files: each looks again where another's save landed between two
+// of its steps, and none is refused.
 TEST_F(FileServicesTest, GamesSavingInOneFolderAtOnceAreNeverRefused) {
     constexpr int GAMES = 8;
     constexpr int ROUNDS = 100;
@@ -775,7 +786,7 @@ TEST_F(FileServicesTest, GamesSavingInOneFolderAtOnceAreNeverRefused) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0) << std::strerror(errno);
         if (child == 0) {
-            openFile = pauseAtTheOpen;
+            openFile = g % 2 == 0 ? pauseAtTheOpen : pauseAtTheOpenWithNoFileWithNoName;
             int refused = 0;
             for (int round = 0; round < ROUNDS; ++round) {
                 ScriptedConsole console;

@@ -166,11 +166,14 @@ void removeIfLeft(int directory, const char* name, bool settled = false) {
         info.st_uid != ::geteuid() || (settled && !untouchedFor(info, SETTLED_SECONDS))) {
         return;
     }
+    // Locked as its maker locks it, so that of several games that find it at
+    // once one alone removes it: another, after it, would remove by that
+    // name whatever file a new save has made there meanwhile.
     const FileDescriptor file(
-        ::openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        ::openat(directory, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat opened {};
     if (!file.valid() || ::fstat(file.get(), &opened) != 0 || !sameFile(opened, info) ||
-        !files::lockWhole(file.get(), false)) {
+        !files::lockWhole(file.get(), true)) {
         return;
     }
     // Still that file under that name: no game holds it, none will.
@@ -255,11 +258,13 @@ public:
             file_.reset(openFile(directory, name_.c_str(),
                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
             // Another game's save may have taken the new file for a leftover
-            // before it was locked: then the file is that game's to remove,
-            // and the name may soon be a third game's, so another is tried.
-            if (file_.valid() && files::lockWhole(file_.get(), true)) {
+            // before it was locked, and removed it already or be about to:
+            // the file is that game's to remove, the name may soon be a
+            // third game's, and another name is tried. Once locked and still
+            // under its name, it is this save's alone.
+            if (file_.valid() && files::lockWhole(file_.get(), true) &&
+                ::fstat(file_.get(), &mine_) == 0 && holdsMine()) {
                 ending::removeOnEnd(directory, name_.c_str());
-                ::fstat(file_.get(), &mine_);
                 return;
             }
             if (!file_.valid() && errno != EEXIST) {
