@@ -1,7 +1,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all play test test-anywhere test-libcxx sanitize clean package check-package sbuild install check-install dist icon footprint check-saves \
+.PHONY: all play test test-anywhere test-libcxx test-portable sanitize clean package check-package sbuild install check-install dist icon footprint check-saves \
 	bench fuzz web serve test-web measure-web windows windows-zip check-windows-zip test-windows \
 	measure-windows \
 	test-web-chromium test-web-firefox test-web-webkit
@@ -103,13 +103,15 @@ sanitize:
 
 # Four and then eight games saving and restoring in one folder for
 # SAVES_SECONDS seconds each, on the disk, a tmpfs and a FUSE folder (bindfs);
-# games killed while they save; 200 saves in a folder of 200,000 files
-# against an empty one; the game in a sandbox through root's links. No save
-# or restore refused, nothing left behind, the full folder within twice the
-# empty one's time. A part that lacks its tool or privilege is skipped.
+# games killed while they save; the game in a sandbox through root's links;
+# then what a save costs among 200,000 files against an empty folder. No save
+# or restore refused, nothing left behind, a save in the full folder no more
+# than twice one in the empty folder. A part that lacks its tool or privilege
+# is skipped.
 SAVES_SECONDS ?= 10
 check-saves: $(BUILD_DIR)/bosco
 	scripts/concurrent-saves $(BUILD_DIR)/bosco $(SAVES_SECONDS) 4 8
+	scripts/saves-in-a-big-folder $(BUILD_DIR)/bosco
 
 # The suite and every recorded playthrough once more, built by clang with
 # LLVM's C++ library (libc++) in a build of its own, GoogleTest with it; each
@@ -126,6 +128,15 @@ test-libcxx: $(BUILD_DIR)/bosco
 	cmake --build $(LIBCXX_DIR) -j $(JOBS)
 	ctest --test-dir $(LIBCXX_DIR) --output-on-failure -j $(JOBS)
 	scripts/compare-playthroughs $(BUILD_DIR)/bosco $(LIBCXX_DIR)/bosco $(PLAYTHROUGHS)
+
+# The suite with the save's portable calls, as the BSDs and macOS have them,
+# on this system: a named temporary file with flock, no exchange of names,
+# readdir.
+PORTABLE_DIR ?= build-portable
+test-portable:
+	cmake -S . -B $(PORTABLE_DIR) -DCMAKE_BUILD_TYPE=Release -DBOSCO_PORTABLE_POSIX=ON
+	cmake --build $(PORTABLE_DIR) -j $(JOBS)
+	ctest --test-dir $(PORTABLE_DIR) --output-on-failure -j $(JOBS)
 
 # Not part of `make test`: its own Release build, tests left out.
 bench:

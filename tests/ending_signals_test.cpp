@@ -92,6 +92,9 @@ struct SignalCase {
     bool endsTheGame = true;
     // By a handler of the program's own, as a fuzzer's timer: it stays.
     bool handledAtStart = false;
+    // Sent during the directory's sync, the new save in place already: it
+    // stays, and the old one beside it goes.
+    bool atTheDirectorysSync = false;
 };
 
 extern "C" void noteTheSignal(int) {}
@@ -104,11 +107,12 @@ void PrintTo(const SignalCase& c, std::ostream* os) {
 // waits for its word to go on.
 int heldNote = -1;
 int goOn = -1;
+bool holdTheDirectorysSync = false;
 
 int holdTheSync(int fd) {
-    // The new text's sync, not the directory's after it.
+    // The new text's sync, or the directory's after it.
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) != holdTheDirectorysSync) {
         return ::fsync(fd);
     }
     char byte = 'h';
@@ -153,6 +157,7 @@ protected:
                                                      : SIG_DFL);
             heldNote = held[1];
             goOn = go[0];
+            holdTheDirectorysSync = c.atTheDirectorysSync;
             syncFile = holdTheSync;
             if (terminal != nullptr && !terminal->becomeStandardStreams()) {
                 ::_exit(100);
@@ -207,7 +212,8 @@ TEST_P(SignalDuringASave, EndsTheGameWithThatSignalAndLeavesNothingBehind) {
     game.state.currentRoom = 9;
     if (c.endsTheGame) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << "status " << status;
-        EXPECT_EQ(readSave(), FIRST_TURN_SAVE);
+        EXPECT_EQ(readSave(),
+                  c.atTheDirectorysSync ? formatSavedGame(game.state) : FIRST_TURN_SAVE);
     } else {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
         EXPECT_EQ(readSave(), formatSavedGame(game.state));
@@ -242,6 +248,32 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) +
                (std::get<1>(info.param) ? "OnATerminal" : "ThroughAPipe");
     });
+
+INSTANTIATE_TEST_SUITE_P(
+    DuringTheDirectorysSync, SignalDuringASave,
+    testing::Combine(testing::Values(SignalCase{"Hup", SIGHUP, false, true, false, true},
+                                     SignalCase{"Term", SIGTERM, false, true, false, true},
+                                     SignalCase{"Int", SIGINT, false, true, false, true}),
+                     testing::Values(false)),
+    [](const auto& info) { return std::string(std::get<0>(info.param).name) + "ThroughAPipe"; });
+
+// SIGKILL leaves no handler the time to undo anything: whatever the save had
+// come to, what it left beside VARNO.SIT goes with the next save.
+TEST_F(SignalDuringASave, AKilledSaveLeavesNothingTheNextSaveDoesNotRemove) {
+    for (const bool atTheDirectorysSync : {false, true}) {
+        const SignalCase c{"Kill", SIGKILL, false, true, false, atTheDirectorysSync};
+        const int status = saveAndSignal(c, nullptr);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        ScriptedConsole console;
+        Game game(console, shippedWorld());
+        game.state.currentRoom = 7;
+        saveGame(game);
+        EXPECT_EQ(console.output(), "");
+        EXPECT_EQ(readSave(), formatSavedGame(game.state));
+        EXPECT_EQ(filesHere(), std::vector<std::string>{"VARNO.SIT"})
+            << (atTheDirectorysSync ? "killed at the directory's sync" : "killed at the file's");
+    }
+}
 
 std::vector<std::tuple<SignalCase, bool>> lessCommonSignalCases() {
     std::vector<std::tuple<SignalCase, bool>> cases;

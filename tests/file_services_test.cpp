@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -20,14 +21,20 @@
 #include <grp.h>
 #include <map>
 #include <optional>
+#include <sched.h>
 #include <sstream>
+#include <string_view>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <thread>
+#include <type_traits>
 #include <unistd.h>
 
 namespace bosco {
@@ -45,6 +52,14 @@ mode_t modeOf(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
+}
+
+// What the game saves in the room `room`.
+std::string saveOfRoom(int room) {
+    ScriptedConsole console;
+    Game game(console, shippedWorld());
+    game.state.currentRoom = room;
+    return formatSavedGame(game.state);
 }
 
 // Sets the umask for as long as it lives.
@@ -178,6 +193,12 @@ TEST_F(FileServicesTest, ARestoreTurnsAwayWhatIsNoPlainFileAtOnce) {
          [] {
              fs::create_symlink(std::string(SAVE_FILE_NAME), "loop");
              fs::create_symlink("loop", std::string(SAVE_FILE_NAME));
+             return true;
+         }},
+        {"a save with a second name",
+         [] {
+             writeFile("twin.sit", FIRST_TURN_SAVE);
+             fs::create_hard_link("twin.sit", std::string(SAVE_FILE_NAME));
              return true;
          }},
     };
@@ -369,17 +390,20 @@ int lookAtTheDisk(int fd) {
     return ::fsync(fd);
 }
 
-// Puts a function of the test in the place of fsync for as long as it lives.
-class SyncStandIn {
+// Puts a function of the test in the place of a system call of the save
+// (fsync, openat, renameat2) for as long as it lives.
+template <auto& seam> class StandIn {
 public:
-    explicit SyncStandIn(int (*standIn)(int)) : previous_(syncFile) { syncFile = standIn; }
-    ~SyncStandIn() { syncFile = previous_; }
-    SyncStandIn(const SyncStandIn&) = delete;
-    SyncStandIn& operator=(const SyncStandIn&) = delete;
+    using Call = std::remove_reference_t<decltype(seam)>;
+    explicit StandIn(Call standIn) : previous_(seam) { seam = standIn; }
+    ~StandIn() { seam = previous_; }
+    StandIn(const StandIn&) = delete;
+    StandIn& operator=(const StandIn&) = delete;
 
 private:
-    int (*previous_)(int);
+    Call previous_;
 };
+using SyncStandIn = StandIn<syncFile>;
 
 TEST_F(FileServicesTest, TheNewSaveIsOnTheDiskBeforeItTakesTheOldOnesPlace) {
     writeSave(FIRST_TURN_SAVE);
@@ -400,8 +424,21 @@ TEST_F(FileServicesTest, TheNewSaveIsOnTheDiskBeforeItTakesTheOldOnesPlace) {
         << "the directory was synced before the new save took its place";
 }
 
+// Whether the system and the folder's file system can exchange two names;
+// where they cannot, a save renames its new file onto the old one, which is
+// then gone.
+bool namesCanBeExchanged() {
+    writeFile("exchange.a", "a");
+    writeFile("exchange.b", "b");
+    const bool exchanged = exchangeFiles(AT_FDCWD, "exchange.a", AT_FDCWD, "exchange.b") == 0;
+    fs::remove("exchange.a");
+    fs::remove("exchange.b");
+    return exchanged;
+}
+
 // A save whose new name cannot be made durable has not been made: the old
-// save, or none, is what stays.
+// save, or none, is what stays. Only where no two names can be exchanged is
+// the old save gone already, and the new text stays in its place.
 TEST_F(FileServicesTest, ASaveWhoseDirectoryCannotBeSyncedKeepsWhatWasThere) {
     for (const bool firstSave : {true, false}) {
         fs::remove(std::string(SAVE_FILE_NAME));
@@ -424,8 +461,52 @@ TEST_F(FileServicesTest, ASaveWhoseDirectoryCannotBeSyncedKeepsWhatWasThere) {
         if (firstSave) {
             EXPECT_EQ(filesHere(), std::vector<std::string>{});
         } else {
-            EXPECT_EQ(readSave(), FIRST_TURN_SAVE);
+            EXPECT_EQ(readSave(),
+                      namesCanBeExchanged() ? FIRST_TURN_SAVE : formatSavedGame(game.state));
             EXPECT_EQ(filesHere(), std::vector<std::string>{"VARNO.SIT"});
+        }
+    }
+}
+
+// A file system that cannot sync a directory says so with EINVAL or ENOTSUP:
+// nothing to sync there, and the save stands. Any other failure is one.
+TEST_F(FileServicesTest, ADirectoryThatHasNothingToSyncIsNoFailedSave) {
+    static int directoryError = 0;
+    const struct {
+        int error;
+        bool saved;
+    } cases[] = {{EINVAL, true}, {ENOTSUP, true}, {ENOSPC, false}, {EROFS, false}};
+    for (const auto& c : cases) {
+        for (const bool firstSave : {true, false}) {
+            fs::remove(std::string(SAVE_FILE_NAME));
+            if (!firstSave) {
+                writeSave(FIRST_TURN_SAVE);
+            }
+            directoryError = c.error;
+            const SyncStandIn standIn([](int fd) {
+                struct stat info {};
+                if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+                    errno = directoryError;
+                    return -1;
+                }
+                return ::fsync(fd);
+            });
+            ScriptedConsole console;
+            Game game(console, shippedWorld());
+            game.state.currentRoom = 9;
+            saveGame(game);
+            const auto what = std::string(std::strerror(c.error)) + (firstSave ? ", first" : "");
+            EXPECT_EQ(console.output(), c.saved ? "" : "- Non riesco a salvare la partita.\n")
+                << what;
+            if (c.saved || !firstSave) {
+                EXPECT_EQ(readSave(), c.saved || !namesCanBeExchanged()
+                                          ? formatSavedGame(game.state)
+                                          : FIRST_TURN_SAVE)
+                    << what;
+                EXPECT_EQ(filesHere(), std::vector<std::string>{"VARNO.SIT"}) << what;
+            } else {
+                EXPECT_EQ(filesHere(), std::vector<std::string>{}) << what;
+            }
         }
     }
 }
@@ -445,6 +526,8 @@ TEST_F(FileServicesTest, ASaveRemovesTheTemporaryFilesOfEarlierOnesThatWereCutSh
     struct flock whole {};
     whole.l_type = F_WRLCK;
     ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &whole), 0);
+    // Held as a running game holds it, whichever of the two locks it takes.
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     ScriptedConsole console;
     Game game(console, shippedWorld());
     saveGame(game);
@@ -457,6 +540,276 @@ TEST_F(FileServicesTest, ASaveRemovesTheTemporaryFilesOfEarlierOnesThatWereCutSh
     auto files = filesHere();
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, expected);
+}
+
+// The names the save's temporary files are made under, where the file
+// system refuses a file with no name (O_TMPFILE), as vfat and many network
+// and FUSE file systems do.
+std::vector<std::string> namesMade;
+
+int refuseAFileWithNoName(int directory, const char* name, int flags, mode_t mode) {
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    if ((flags & O_CREAT) != 0) {
+        namesMade.emplace_back(name);
+    }
+    return ::openat(directory, name, flags, mode);
+}
+
+// A later save finds what an earlier one left under the names a save to the
+// same file takes, without reading the folder: here the name an earlier save
+// used, as a power cut right after an exchange leaves the old save there.
+// A name of the same beginning and another length is the player's own.
+TEST_F(FileServicesTest, ASaveRemovesWhatAnEarlierSaveLeftUnderItsNames) {
+    writeSave(FIRST_TURN_SAVE);
+    writeFile(".bosco-notes", "the player's own");
+    writeFile(".bosco-notes.txt", "the player's own");
+    namesMade.clear();
+    {
+        const StandIn<openFile> standIn(refuseAFileWithNoName);
+        ScriptedConsole console;
+        Game game(console, shippedWorld());
+        saveGame(game);
+        ASSERT_EQ(console.output(), "");
+    }
+    ASSERT_EQ(namesMade.size(), 1u);
+    writeFile(namesMade.front(), FIRST_TURN_SAVE);
+    for (const bool aFileWithNoName : {true, false}) {
+        const StandIn<openFile> standIn(aFileWithNoName ? openFile : refuseAFileWithNoName);
+        ScriptedConsole console;
+        Game game(console, shippedWorld());
+        game.state.currentRoom = 9;
+        saveGame(game);
+        EXPECT_EQ(console.output(), "");
+        EXPECT_EQ(readSave(), saveOfRoom(9));
+        auto files = filesHere();
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files,
+                  (std::vector<std::string>{".bosco-notes", ".bosco-notes.txt", "VARNO.SIT"}))
+            << (aFileWithNoName ? "with" : "without") << " a file with no name";
+        writeFile(namesMade.front(), FIRST_TURN_SAVE);
+    }
+}
+
+// Where a file system's locks fail (as over some network file systems), a
+// save's temporary name may be taken for a leftover and given to another
+// game's file: the save neither puts that file in its target's place nor
+// removes it, and tries again.
+TEST_F(FileServicesTest, ASaveWhoseTemporaryNameIsAnotherGamesNowTriesAgain) {
+    writeSave(FIRST_TURN_SAVE);
+    namesMade.clear();
+    static int held = -1;
+    const StandIn<openFile> open(refuseAFileWithNoName);
+    const SyncStandIn standIn([](int fd) {
+        struct stat info {};
+        if (held < 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            writeFile("third.sit", "a third game's save, being written");
+            held = ::open("third.sit", O_RDWR | O_CLOEXEC);
+            struct flock whole {};
+            whole.l_type = F_WRLCK;
+            EXPECT_EQ(::fcntl(held, F_OFD_SETLK, &whole), 0);
+            EXPECT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+            fs::rename("third.sit", namesMade.back());
+        }
+        return ::fsync(fd);
+    });
+    ScriptedConsole console;
+    Game game(console, shippedWorld());
+    game.state.currentRoom = 9;
+    saveGame(game);
+    ASSERT_GE(held, 0);
+    const auto taken = namesMade.front();
+    EXPECT_EQ(console.output(), "");
+    EXPECT_EQ(readSave(), saveOfRoom(9));
+    EXPECT_EQ(readFile(taken), "a third game's save, being written");
+    auto files = filesHere();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{taken, "VARNO.SIT"}));
+    ::close(held);
+    held = -1;
+}
+
+// The temporary files of earlier versions, VARNO.SIT.tmp and six characters,
+// held no lock: the first save of a run removes those of the player's that
+// nobody has written for a while, and no other file.
+TEST_F(FileServicesTest, TheFirstSaveOfARunRemovesWhatEarlierVersionsLeft) {
+    const auto aWhileAgo = [](const std::string& path) {
+        const timespec times[2] = {{::time(nullptr) - 600, 0}, {::time(nullptr) - 600, 0}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+    };
+    for (const char* left : {"VARNO.SIT.tmpAb12Cd", "VARNO.SIT.tmpXXXXXX"}) {
+        writeFile(left, "half a save");
+        aWhileAgo(left);
+    }
+    writeFile("VARNO.SIT.tmp9Zz9Zz", "half a save, just written: a game of the earlier kind");
+    for (const char* other : {"VARNO.SIT.tmp12345", "VARNO.SIT.tmp1234567", "VARNO.SIT.old123456",
+                              "OTHER.SIT.tmpAb12Cd"}) {
+        writeFile(other, "the player's own");
+        aWhileAgo(other);
+    }
+    std::vector<std::string> expected{"OTHER.SIT.tmpAb12Cd",  "VARNO.SIT",
+                                      "VARNO.SIT.old123456",  "VARNO.SIT.tmp12345",
+                                      "VARNO.SIT.tmp1234567", "VARNO.SIT.tmp9Zz9Zz"};
+    if (::geteuid() == 0) {
+        writeFile("VARNO.SIT.tmpNotOur", "another user's");
+        aWhileAgo("VARNO.SIT.tmpNotOur");
+        ASSERT_EQ(::chown("VARNO.SIT.tmpNotOur", 4343, 4343), 0);
+        expected.push_back("VARNO.SIT.tmpNotOur");
+    }
+    // The sweep is the first of each folder, as a run's first save: a
+    // directory of another test in between.
+    {
+        const PrivateDirectory elsewhere("TheFirstSaveOfARunElsewhere");
+        ScriptedConsole console;
+        Game game(console, shippedWorld());
+        saveGame(game);
+    }
+    ScriptedConsole console;
+    Game game(console, shippedWorld());
+    saveGame(game);
+    EXPECT_EQ(console.output(), "");
+    auto files = filesHere();
+    std::sort(files.begin(), files.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected);
+}
+
+int refuseTheExchange(int, const char*, int, const char*) {
+    errno = EINVAL;
+    return -1;
+}
+
+// Where the file system cannot exchange two names, or make a file with no
+// name, or neither, as vfat and network and FUSE file systems cannot: a first
+// save, then saves that replace it, directly and through a link, each on the
+// disk before it takes the old one's place, and each leaving its text under
+// its name and nothing beside it.
+TEST_F(FileServicesTest, ASaveIsWholeWhateverTheFileSystemCannotDo) {
+    const auto name = std::string(SAVE_FILE_NAME);
+    const struct {
+        const char* name;
+        bool exchange;
+        bool fileWithNoName;
+    } cases[] = {
+        {"no exchange", false, true},
+        {"no file with no name", true, false},
+        {"neither", false, false},
+    };
+    for (const auto& c : cases) {
+        const StandIn<exchangeFiles> exchange(c.exchange ? exchangeFiles : refuseTheExchange);
+        const StandIn<openFile> open(c.fileWithNoName ? openFile : refuseAFileWithNoName);
+        for (const bool throughALink : {false, true}) {
+            for (const auto& entry : fs::directory_iterator(here())) {
+                fs::remove_all(entry.path());
+            }
+            const std::string file = throughALink ? "target.sit" : name;
+            if (throughALink) {
+                fs::create_symlink(file, name);
+            }
+            const auto what = std::string(c.name) + (throughALink ? ", through a link" : "");
+            for (const int room : {4, 7, 9}) {
+                atSync = {};
+                const SyncStandIn standIn(lookAtTheDisk);
+                ScriptedConsole console;
+                Game game(console, shippedWorld());
+                game.state.currentRoom = room;
+                saveGame(game);
+                EXPECT_EQ(console.output(), "") << what << ", room " << room;
+                EXPECT_EQ(readFile(file), saveOfRoom(room)) << what << ", room " << room;
+                EXPECT_EQ(atSync.synced, saveOfRoom(room)) << what << ", room " << room;
+                EXPECT_EQ(atSync.saveInTheDirectory, saveOfRoom(room)) << what << ", room " << room;
+                if (room != 4) {
+                    EXPECT_EQ(atSync.oldSave, saveOfRoom(room == 7 ? 4 : 7))
+                        << what << ", room " << room << ": the old save went first";
+                }
+                if (room == 4) {
+                    ::chmod(file.c_str(), 0640);
+                }
+                EXPECT_EQ(modeOf(file), 0640) << what << ", room " << room;
+                auto files = filesHere();
+                std::sort(files.begin(), files.end());
+                const auto expected = throughALink ? std::vector<std::string>{name, file}
+                                                   : std::vector<std::string>{name};
+                EXPECT_EQ(files, expected) << what << ", room " << room;
+            }
+        }
+    }
+}
+
+// A save through a link to one of the kernel's files (/proc/self/comm, the
+// name of the game's own process) is refused before it writes there.
+TEST_F(FileServicesTest, ASaveThroughALinkToAKernelFileLeavesItAsItWas) {
+    const std::string comm = "/proc/self/comm";
+    if (!fs::exists(comm)) {
+        GTEST_SKIP() << "no " << comm;
+    }
+    const auto before = readFile(comm);
+    fs::create_symlink(comm, std::string(SAVE_FILE_NAME));
+    ScriptedConsole console;
+    Game game(console, shippedWorld());
+    saveGame(game);
+    const auto after = readFile(comm);
+    if (after != before) {
+        writeFile(comm, before);
+    }
+    EXPECT_EQ(console.output(), "- Non riesco a salvare la partita.\n");
+    EXPECT_EQ(after, before);
+}
+
+// A pause between the look at VARNO.SIT and its open, so that another
+// game's save lands there more often than by chance.
+int pauseAtTheOpen(int directory, const char* name, int flags, mode_t mode) {
+    if (std::string_view(name) == SAVE_FILE_NAME && (flags & O_PATH) == 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return ::openat(directory, name, flags, mode);
+}
+
+// The same, and no file with no name: named temporary files, which the
+// games take for leftovers of one another's when they are not held.
+int pauseAtTheOpenWithNoFileWithNoName(int directory, const char* name, int flags, mode_t mode) {
+    if ((flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return pauseAtTheOpen(directory, name, flags, mode);
+}
+
+// Games saving and restoring in one folder at once, half of them with named
+// temporary files: each looks again where another's save landed between two
+// of its steps, and none is refused.
+TEST_F(FileServicesTest, GamesSavingInOneFolderAtOnceAreNeverRefused) {
+    constexpr int GAMES = 8;
+    constexpr int ROUNDS = 100;
+    writeSave(FIRST_TURN_SAVE);
+    std::vector<pid_t> games;
+    for (int g = 0; g < GAMES; ++g) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0) << std::strerror(errno);
+        if (child == 0) {
+            openFile = g % 2 == 0 ? pauseAtTheOpen : pauseAtTheOpenWithNoFileWithNoName;
+            int refused = 0;
+            for (int round = 0; round < ROUNDS; ++round) {
+                ScriptedConsole console;
+                Game game(console, shippedWorld());
+                game.state.currentRoom = 4 + g;
+                saveGame(game);
+                restoreGame(game);
+                refused += console.output().empty() ? 0 : 1;
+            }
+            ::_exit(std::min(refused, 100));
+        }
+        games.push_back(child);
+    }
+    for (const pid_t game : games) {
+        int status = 0;
+        ::waitpid(game, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "saves or restores refused";
+    }
+    EXPECT_EQ(filesHere(), std::vector<std::string>{"VARNO.SIT"});
 }
 
 // A full disk may show only when the text is made durable.
@@ -473,6 +826,102 @@ TEST_F(FileServicesTest, ASyncThatFailsKeepsThePreviousSaveAndLeavesNothingBehin
     EXPECT_EQ(console.output(), "- Non riesco a salvare la partita.\n");
     EXPECT_EQ(readSave(), FIRST_TURN_SAVE);
     EXPECT_EQ(filesHere(), std::vector<std::string>{"VARNO.SIT"});
+}
+
+// ---- The save's file replaced between the look and the open ------------
+
+// What the stand-in for openat does, once, when the save or the restore
+// opens VARNO.SIT itself after looking at it.
+struct AtTheOpen {
+    std::function<void()> before = [] {};
+    std::function<void()> after = [] {};
+    int fails = 0; // the error of the open itself, none when 0
+    bool done = false;
+};
+AtTheOpen atTheOpen;
+
+int meddleAtTheOpen(int directory, const char* name, int flags, mode_t mode) {
+    if (atTheOpen.done || std::string_view(name) != SAVE_FILE_NAME || (flags & O_PATH) != 0) {
+        return ::openat(directory, name, flags, mode);
+    }
+    atTheOpen.done = true;
+    if (atTheOpen.fails != 0) {
+        errno = atTheOpen.fails;
+        return -1;
+    }
+    atTheOpen.before();
+    const int fd = ::openat(directory, name, flags, mode);
+    const int error = errno;
+    atTheOpen.after();
+    errno = error;
+    return fd;
+}
+
+// Another game's save, a network file system that lost track of the file:
+// whatever is found between the look and the open, a save and a restore
+// look again and answer for what is there then, never falsely.
+TEST_F(FileServicesTest, AFileReplacedBetweenTheLookAndTheOpenIsLookedAtAgain) {
+    const auto name = std::string(SAVE_FILE_NAME);
+    const struct {
+        const char* name;
+        AtTheOpen meddling;
+        int restoredRoom; // 0: refused as damaged
+        bool saved;
+    } cases[] = {
+        {"another game's save put in its place", {[&] { fs::rename("other.sit", name); }}, 7, true},
+        {"another game's save put in its place right after the open",
+         {[] {}, [&] { fs::rename("other.sit", name); }},
+         7,
+         true},
+        {"the name gone for a moment",
+         {[&] { fs::rename(name, "aside.sit"); }, [&] { fs::rename("aside.sit", name); }},
+         4,
+         true},
+        {"a file system that lost track of the file", {.fails = ESTALE}, 4, true},
+        // What was looked at had one name; what is opened must be that file.
+        {"a file with a second name put in its place",
+         {[&] {
+             fs::create_hard_link("elsewhere.sit", "twin.sit");
+             fs::rename("twin.sit", name);
+         }},
+         0,
+         false},
+    };
+    for (const auto& c : cases) {
+        for (const bool saving : {false, true}) {
+            for (const auto& entry : fs::directory_iterator(here())) {
+                fs::remove_all(entry.path());
+            }
+            writeSave(saveOfRoom(4));
+            writeFile("other.sit", saveOfRoom(7));
+            writeFile("elsewhere.sit", saveOfRoom(7));
+            atTheOpen = c.meddling;
+            const StandIn<openFile> standIn(meddleAtTheOpen);
+            ScriptedConsole console;
+            Game game(console, shippedWorld());
+            game.state.currentRoom = 9;
+            const auto what = std::string(c.name) + (saving ? ", saving" : ", restoring");
+            if (saving) {
+                saveGame(game);
+                EXPECT_EQ(console.output(), c.saved ? "" : "- Non riesco a salvare la partita.\n")
+                    << what;
+            } else {
+                restoreGame(game);
+                EXPECT_EQ(console.output(),
+                          c.restoredRoom != 0 ? "" : "- La partita salvata è illeggibile.\n")
+                    << what;
+                EXPECT_EQ(game.state.currentRoom, c.restoredRoom != 0 ? c.restoredRoom : 9) << what;
+            }
+            EXPECT_TRUE(atTheOpen.done) << what << ": the name was never opened";
+            if (saving && c.saved) {
+                EXPECT_EQ(readSave(), saveOfRoom(9)) << what;
+            }
+            EXPECT_EQ(readFile("elsewhere.sit"), saveOfRoom(7)) << what;
+            for (const auto& file : filesHere()) {
+                EXPECT_TRUE(file == name || file.ends_with(".sit")) << what << ": " << file;
+            }
+        }
+    }
 }
 
 // ---- Where the target lies ------------------------------------------------
@@ -539,6 +988,198 @@ TEST_F(FileServicesTest, ARestoreLeavesTheWriterOfAFifoWaiting) {
     const int reader = ::open(name.c_str(), O_RDONLY | O_NONBLOCK);
     writer.join();
     ::close(reader);
+}
+
+// ---- What else a file holds: its ACL, its extended attributes ------------
+
+// Every extended attribute of a file, the ACL (system.posix_acl_access) among
+// them, name by name, beside its permissions.
+std::map<std::string, std::string> attributesOf(const std::string& path) {
+    std::map<std::string, std::string> attributes;
+    attributes["mode"] = std::to_string(modeOf(path));
+    std::string names(::listxattr(path.c_str(), nullptr, 0) > 0
+                          ? static_cast<std::size_t>(::listxattr(path.c_str(), nullptr, 0))
+                          : 0,
+                      '\0');
+    names.resize(static_cast<std::size_t>(
+        std::max<ssize_t>(::listxattr(path.c_str(), names.data(), names.size()), 0)));
+    for (std::size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
+        const char* name = names.c_str() + at;
+        std::string value(256, '\0');
+        const auto got = ::getxattr(path.c_str(), name, value.data(), value.size());
+        value.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        attributes[name] = value;
+    }
+    return attributes;
+}
+
+// A save that replaces the old file gives the new one what the old one had:
+// an ACL that lets one more user in but keeps the group to reading, and an
+// attribute of the player's own. Where the folder's default ACL would give
+// the new file more than the old one had, it gets no more.
+TEST_F(FileServicesTest, ASaveKeepsTheFilesACLAndAttributesAndWidensNothing) {
+    if (std::system("command -v setfacl >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no setfacl (package acl)";
+    }
+    const auto name = std::string(SAVE_FILE_NAME);
+    const struct {
+        const char* name;
+        const char* fileAcl;   // for setfacl -m on the old save, or none
+        const char* folderAcl; // for setfacl -d -m on the folder, or none
+        mode_t mode;
+    } cases[] = {
+        {"a named user and a group kept to reading", "u:4343:rw-,g::r--", nullptr, 0640},
+        {"a folder whose default ACL gives more", nullptr, "u:4343:rwx,g::rwx,o::rwx", 0600},
+        {"both", "u:4343:r--", "u:4444:rw-", 0644},
+    };
+    const auto set = [](const std::string& options, const std::string& path) {
+        return std::system(("setfacl " + options + " '" + path + "' 2>/dev/null").c_str()) == 0;
+    };
+    for (const auto& c : cases) {
+        set("-b -k", here());
+        fs::remove(name);
+        writeSave(FIRST_TURN_SAVE);
+        ::chmod(name.c_str(), c.mode);
+        const auto set = [&](const std::string& options, const std::string& path) {
+            return std::system(("setfacl " + options + " '" + path + "' 2>/dev/null").c_str()) == 0;
+        };
+        if ((c.fileAcl != nullptr && !set(std::string("-m ") + c.fileAcl, name)) ||
+            (c.folderAcl != nullptr && !set(std::string("-d -m ") + c.folderAcl, here()))) {
+            GTEST_SKIP() << "this file system keeps no ACLs: " << here();
+        }
+        const bool ownAttribute = ::setxattr(name.c_str(), "user.bosco-test", "kept", 4, 0) == 0;
+        const auto before = attributesOf(name);
+        ScriptedConsole console;
+        Game game(console, shippedWorld());
+        game.state.currentRoom = 9;
+        saveGame(game);
+        EXPECT_EQ(console.output(), "") << c.name;
+        EXPECT_EQ(readSave(), formatSavedGame(game.state)) << c.name;
+        EXPECT_EQ(attributesOf(name), before) << c.name;
+        EXPECT_EQ(before.count("user.bosco-test"), ownAttribute ? 1u : 0u) << c.name;
+        EXPECT_EQ(filesHere(), std::vector<std::string>{name}) << c.name;
+    }
+    set("-b -k", here());
+}
+
+// ---- VARNO.SIT bound over by a file of its own ---------------------------
+
+// A single file bound over VARNO.SIT, as a container's volume is, refuses
+// every rename onto it (EBUSY): the save writes into it, where it would write
+// into any file, and only into the player's own file of a single name.
+TEST_F(FileServicesTest, ASaveIntoASingleFileMountedOverItIsWrittenInPlace) {
+    const auto name = std::string(SAVE_FILE_NAME);
+    const struct {
+        const char* name;
+        uid_t owner;
+        bool twin; // the bound file has a second name
+        bool saved;
+    } cases[] = {
+        {"the player's own file", ::geteuid(), false, true},
+        {"a file with a second name", ::geteuid(), true, false},
+        {"another user's file the player may write", 4343, false, false},
+    };
+    for (const auto& c : cases) {
+        for (const auto& entry : fs::directory_iterator(here())) {
+            fs::remove_all(entry.path());
+        }
+        writeSave("the name under the mount");
+        writeFile("volume.sit", FIRST_TURN_SAVE);
+        ::chmod("volume.sit", 0666);
+        if (c.owner != ::geteuid() && ::chown("volume.sit", c.owner, c.owner) != 0) {
+            GTEST_SKIP() << "cannot give a file to another user: " << std::strerror(errno);
+        }
+        if (c.twin) {
+            fs::create_hard_link("volume.sit", "twin.sit");
+        }
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0) << std::strerror(errno);
+        if (child == 0) {
+            ::close(out[0]);
+            std::string said;
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("volume.sit", name.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+                said = std::string("skip: no mount of a file of its own here: ") +
+                       std::strerror(errno);
+            } else {
+                ScriptedConsole console;
+                Game game(console, shippedWorld());
+                game.state.currentRoom = 9;
+                saveGame(game);
+                said = console.output();
+            }
+            ::_exit(::write(out[1], said.data(), said.size()) == static_cast<ssize_t>(said.size())
+                        ? 0
+                        : 1);
+        }
+        ::close(out[1]);
+        std::string said;
+        char buffer[256];
+        for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+            said.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(out[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": " << status;
+        if (said.starts_with("skip: ")) {
+            GTEST_SKIP() << said.substr(6);
+        }
+        EXPECT_EQ(said, c.saved ? "" : "- Non riesco a salvare la partita.\n") << c.name;
+        EXPECT_EQ(readFile("volume.sit"), c.saved ? saveOfRoom(9) : FIRST_TURN_SAVE) << c.name;
+        EXPECT_EQ(readSave(), "the name under the mount") << c.name;
+        auto files = filesHere();
+        std::sort(files.begin(), files.end());
+        auto expected = c.twin ? std::vector<std::string>{"VARNO.SIT", "twin.sit", "volume.sit"}
+                               : std::vector<std::string>{"VARNO.SIT", "volume.sit"};
+        EXPECT_EQ(files, expected) << c.name;
+    }
+}
+
+// ---- A restore in a folder that others may write ------------------------
+
+// A restore reads what a save would write: in a sticky folder anyone may
+// write, another user's file (not the folder owner's) is refused as damaged,
+// since its owner chose what it says; with either bit alone it is read.
+TEST_F(FileServicesTest, ARestoreInASharedFolderReadsOnlyWhatASaveWouldWrite) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to give files to another user";
+    }
+    constexpr uid_t OTHER = 4343;
+    const struct {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t fileOwner;
+        bool read;
+    } cases[] = {
+        {"another user's file in a sticky folder anyone may write", 01777, 0, OTHER, false},
+        {"the folder owner's file there", 01777, OTHER, OTHER, true},
+        {"the player's own file there", 01777, OTHER, 0, true},
+        {"another user's file in a sticky folder of a group", 01770, 0, OTHER, true},
+        {"another user's file in a folder anyone may write, not sticky", 0777, 0, OTHER, true},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all("shared");
+        fs::create_directory("shared");
+        ASSERT_EQ(::chown("shared", c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chmod("shared", c.folderMode), 0);
+        const auto file = "shared/" + std::string(SAVE_FILE_NAME);
+        writeFile(file, saveOfRoom(7));
+        ASSERT_EQ(::chown(file.c_str(), c.fileOwner, c.fileOwner), 0);
+        fs::current_path("shared");
+        ScriptedConsole console;
+        Game game(console, shippedWorld());
+        game.state.currentRoom = 9;
+        restoreGame(game);
+        fs::current_path("..");
+        EXPECT_EQ(console.output(), c.read ? "" : "- La partita salvata è illeggibile.\n")
+            << c.name;
+        EXPECT_EQ(game.state.currentRoom, c.read ? 7 : 9) << c.name;
+    }
 }
 
 // ---- The save's target, whoever saves -------------------------------------
@@ -1003,6 +1644,42 @@ INSTANTIATE_TEST_SUITE_P(
                        return DONE;
                    },
                    "locked", false, "locked/" + SAVE, true},
+        // A second name of a file elsewhere, which a write would change
+        // there too: refused, also where no temporary file can be made.
+        TargetCase{"AFileWithASecondName", Saver::NOT_ROOT, false,
+                   [](Person p) {
+                       fileOf("notes.txt", p, 0644);
+                       fs::create_hard_link("notes.txt", SAVE);
+                       return DONE;
+                   },
+                   "", true, ""},
+        TargetCase{"AFileWithASecondNameInAReadOnlyDirectory", Saver::NOT_ROOT, false,
+                   [](Person p) {
+                       directoryOf("locked", p, 0755);
+                       fileOf("notes.txt", p, 0644);
+                       fs::create_hard_link("notes.txt", "locked/" + SAVE);
+                       ::chmod("locked", 0555);
+                       return DONE;
+                   },
+                   "locked", true, ""},
+        // Only a sticky folder that anyone may write is one where another
+        // user's file is refused: with either bit alone a plain write goes
+        // through, as the kernel's protected_regular lets it.
+        TargetCase{"AnotherUsersWritableFileInAStickyDirectoryOfAGroup", Saver::NOT_ROOT, true,
+                   [](Person p) {
+                       directoryOf("shared", {ROOT.uid, p.gid}, 01770);
+                       fileOf("shared/" + SAVE, NEIGHBOUR, 0666);
+                       return DONE;
+                   },
+                   "shared", false, "shared/" + SAVE, true},
+        TargetCase{"AnotherUsersWritableFileInADirectoryAnyoneMayWriteButNotSticky",
+                   Saver::NOT_ROOT, true,
+                   [](Person) {
+                       directoryOf("open", ROOT, 0777);
+                       fileOf("open/" + SAVE, NEIGHBOUR, 0666);
+                       return DONE;
+                   },
+                   "open", false, "open/" + SAVE, true},
         TargetCase{"NothingInAReadOnlyDirectory", Saver::NOT_ROOT, false,
                    [](Person p) {
                        directoryOf("locked", p, 0555);

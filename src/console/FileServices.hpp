@@ -18,9 +18,12 @@ inline constexpr std::size_t READ_LIMIT = 64 * 1024;
 
 // The whole file, or why it could not be had. Only what a save would write
 // is read (see below), through the same links: a FIFO, a device or a
-// directory fails at once without being opened, and so does a file of more
-// than `limit` bytes, also one that grows while it is read. A file replaced
-// by another game's save while it is looked at is looked at again.
+// directory fails at once without being opened, and so do a file of a second
+// name, another user's file in a sticky directory anyone may write, and a
+// file of more than `limit` bytes, also one that grows while it is read. A
+// file replaced by another game's save while it is looked at (another file
+// opened than the one looked at, a name gone for a moment, a network file
+// system's ESTALE) is looked at again.
 FileContents readWholeFile(const std::string& name, std::size_t limit = READ_LIMIT);
 
 // Writes `bytes` to the file `name`, exactly where a plain write to it would
@@ -32,13 +35,16 @@ FileContents readWholeFile(const std::string& name, std::size_t limit = READ_LIM
 // symbolic link (or leads through links), the file it leads to is replaced,
 // or created when the link dangles, and the link stays; but only the links of
 // the player or of root are followed, anywhere on the way. What is found
-// there must be a plain file or nothing yet, and not another user's file in a
-// directory anyone may write (as /tmp). The new file keeps the owner, group
-// and permissions of the one it replaces; a new one gets those a plain
-// create would give. Where no new file can stand beside the old one (its
-// directory is read-only) or take its owner, the old one is written over,
-// if it is a file on a disk rather than one of the kernel's. Another game
-// saving meanwhile in the same folder is no reason to fail.
+// there must be a plain file of a single name or nothing yet, and not another
+// user's file in a sticky directory anyone may write (as /tmp). The new file
+// keeps the owner, group, permissions and extended attributes (the ACL among
+// them) of the one it replaces, and gets nothing more; a new one gets what a
+// plain create would give. Where no new file can stand beside the old one
+// (its directory is read-only) or take all that, the old one is written
+// over, if it is a file on a disk rather than one of the kernel's; so is the
+// player's own file mounted over the name on its own, which no rename can
+// replace. A directory its file system cannot sync (EINVAL, ENOTSUP) is no
+// reason to fail, nor is another game saving meanwhile in the same folder.
 bool replaceFile(const std::string& name, std::string_view bytes);
 
 } // namespace bosco
