@@ -582,23 +582,39 @@ describe('a whole night of play', () => {
     assert.ok(Date.now() - started < 2500, `${Date.now() - started} ms`);
     assert.deepEqual(await storyLines(page), lines);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'comando');
+    assert.equal(await page.locator('#comando').inputValue(), 'inv');
     await page.keyboard.press('ArrowUp');
     assert.equal(await page.locator('#comando').inputValue(), 'guarda');
 
-    // A new game at the player's word; and a session of another version of
-    // the game is not played again, and the page says so.
+    // A new game at the player's word, once asked.
     await page.click('#nuova');
+    await page.click('#conferma button:text-is("Sì")');
     await waitFor(page, 'key');
     assert.equal((await storyLines(page)).filter((shown) => shown.includes(TITLE)).length, 1);
     await pressKey(page, ' ');
-    // As the next page starts, the session kept is one of another game.
-    await page.addInitScript(() => {
-      const kept = JSON.parse(sessionStorage.getItem('bosco/sessione'));
-      sessionStorage.setItem('bosco/sessione', JSON.stringify({ ...kept, game: 'another' }));
-    });
+    // A session kept by another version of the game is played again where
+    // the new one still follows it, and the page says so; where it does
+    // not, the page says so, and a new game starts at the player's word.
+    // The page writes
+    // its session only as the game is answered, so it is changed here
+    // between two answers.
+    const another = (events) => page.evaluate((replaced) => {
+      const head = JSON.parse(localStorage.getItem('bosco/sessione'));
+      localStorage.setItem('bosco/sessione', JSON.stringify({ ...head, game: 'another' }));
+      if (replaced) {
+        localStorage.setItem('bosco/sessione/0', JSON.stringify(replaced));
+      }
+    }, events);
+    await another(null);
     await page.reload();
     await waitFor(page, 'key');
-    assert.match(await page.locator('#esito').textContent(), /nuova partita/);
+    assert.match(await page.locator('#esito').textContent(), /la partita continua/);
+    assert.equal((await storyLines(page)).filter((shown) => shown.includes('Un rumore ti riscuote.')).length, 1);
+    await another([{ read: null }]);
+    await page.reload();
+    await page.waitForFunction(() => /non riesce a riprendere/.test(document.getElementById('storia').textContent));
+    await page.click('.avviso button');
+    await waitFor(page, 'key');
     assert.equal((await storyLines(page)).filter((shown) => shown.includes('Un rumore ti riscuote.')).length, 0);
   });
 
@@ -635,12 +651,15 @@ describe('saves that travel', () => {
     assert.ok(!restored.includes('Vedo un messaggio accartocciato.'));
   });
 
-  pageTest('a game saved in one tab is restored in another opened before it', DESKTOP, async (earlier) => {
+  pageTest('a game saved in one tab is restored in another opened before it, once it takes the game back', DESKTOP, async (earlier) => {
     await start(earlier);
     const later = await earlier.context().newPage();
-    await start(later);
+    await later.goto(site.url);
+    await waitFor(later, 'line');
     await command(later, 'nord');
     await command(later, 'salva');
+    await command(later, 'sud');
+    await earlier.click('.avviso button');
     await command(earlier, 'riprendi');
     assert.equal((await lastAnswer(earlier, 'riprendi'))[2], 'Sei ad un bivio.');
   });
