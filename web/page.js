@@ -52,14 +52,16 @@
   const menu = document.getElementById('menu');
   const hint = document.getElementById('tocca');
 
-  // The keyboard back to the game: to the command field when the game waits
-  // for a line, with what was typed there kept and the caret after it;
-  // otherwise away from any control, so Space, S and N reach the game.
+  // The keyboard back to the game: to the command field, with what was
+  // typed there kept and the caret after it. At a key prompt or a question
+  // the field stays too, unseen and taking no text, so that the keys reach
+  // the game even from a screen reader's browse mode, which leaves the keys
+  // to a text field alone.
   function backToGame() {
     if (replaying()) {
       return;
     }
-    if (waiting?.awaited === 'line') {
+    if (waiting && !field.hidden) {
       if (document.activeElement !== field) {
         field.focus({ preventScroll: true });
         field.setSelectionRange(field.value.length, field.value.length);
@@ -335,6 +337,12 @@
     }
     storeSession();
     layout();
+    // The story played again is in place; once the browser has it, the log
+    // is live again, for what comes next only.
+    requestAnimationFrame(() => setTimeout(() => {
+      story.setAttribute('aria-live', 'polite');
+      story.removeAttribute('aria-busy');
+    }));
     if (replayingOther) {
       outcome.textContent = "Il gioco è cambiato dall'ultima visita: la partita continua da dove l'avevi lasciata.";
     }
@@ -412,7 +420,7 @@
   // moves in the page, so the field keeps the focus from one command to the
   // next.
   function placeControls() {
-    const control = !field.hidden ? field : !answers.hidden ? answers : null;
+    const control = !answers.hidden ? answers : !field.hidden ? field : null;
     if (!control || replaying()) {
       game.style.paddingBottom = '';
       return;
@@ -427,8 +435,10 @@
       left = 0;
       top += line;
     }
-    control.style.left = left + 'px';
-    control.style.top = top + 'px';
+    for (const placed of new Set([control, field])) {
+      placed.style.left = left + 'px';
+      placed.style.top = top + 'px';
+    }
     if (control === field) {
       field.style.width = box.width - left + 'px';
     }
@@ -598,6 +608,19 @@
 
   let waits = 0;
 
+  // What the field is, for a screen reader, at each kind of wait.
+  const FIELD_LABELS = {
+    line: 'Il tuo comando',
+    key: 'Premi il tasto che il gioco ti chiede',
+    'yes-no': 'Rispondi S per sì o N per no',
+  };
+  // At a key prompt or a question the field takes keys, not text.
+  field.addEventListener('beforeinput', (event) => {
+    if (waiting && waiting.awaited !== 'line') {
+      event.preventDefault();
+    }
+  });
+
   function awaitLine(awaited) {
     const again = replayed((event) => typeof event === 'string');
     if (takenOver) {
@@ -619,8 +642,12 @@
       // would restyle every line of a long story at each key prompt.
       open.classList.toggle('tasto', awaited === 'key');
       hint.classList.toggle('tasto', awaited === 'key');
+      field.hidden = false;
+      field.classList.toggle('attende', awaited !== 'line');
+      field.setAttribute('aria-label', FIELD_LABELS[awaited]);
+      // No phone's keyboard for a key prompt or a question: a tap goes on.
+      field.inputMode = awaited === 'line' ? 'text' : 'none';
       if (awaited === 'line') {
-        field.hidden = false;
         field.classList.remove('fermo');
         recalled = history.length;
         if (restoredEntry) {
@@ -630,7 +657,6 @@
         placeControls();
         backToGame();
       } else {
-        field.hidden = true;
         field.value = '';
         answers.hidden = awaited !== 'yes-no';
         placeControls();
@@ -838,6 +864,11 @@
     if (!event.target.closest('aside')) {
       foldMenu();
     }
+    if (event.detail > 1 && waiting?.awaited === 'key' && game.contains(event.target)) {
+      // Taps in quick succession on the story are a double click, which
+      // selects a word as it lands: each is a tap that goes on all the same.
+      document.getSelection().removeAllRanges();
+    }
     if (event.target.closest(CONTROL) || !document.getSelection().isCollapsed || !waiting) {
       return;
     }
@@ -1041,6 +1072,11 @@
     replayingOther = session.length > 0 && kept.game !== GAME_VERSION;
     restoredEntry = kept?.draft ?? '';
     replayAt = session.length > 0 ? 0 : -1;
+    if (replaying()) {
+      // What is played again was heard before: it is not announced again.
+      story.setAttribute('aria-live', 'off');
+      story.setAttribute('aria-busy', 'true');
+    }
     started = createBosco({
       showText,
       awaitLine,
