@@ -12,13 +12,16 @@
   const COLUMNS = 80;
   // The story's font size on a screen wide enough for 80 columns of it:
   // as large as fits up to MAX, never below MIN; below MIN the text reflows.
-  const MIN_SIZE = 16;
-  const MAX_SIZE = 20;
+  // In rem, so the size the player set as the browser's own counts.
+  const MIN_SIZE = 1;
+  const MAX_SIZE = 1.25;
   const SAVE_NAME = 'VARNO.SIT';
   // Line ends the game's console marks as its own 80-column wraps, and the
   // start of a cleared screen.
   const WRAP = '\v';
   const CLEAR = '\f';
+  // The start of a line that is the page's own: the game's end.
+  const OWN_LINE = '\x1e';
   // What a typed line may not hold: control characters, as a pipe drops
   // them; a tab stays.
   const CONTROLS = /[\u0000-\u0008\u000a-\u001f\u007f-\u009f]/g;
@@ -342,6 +345,7 @@
     requestAnimationFrame(() => setTimeout(() => {
       story.setAttribute('aria-live', 'polite');
       story.removeAttribute('aria-busy');
+      showTakenBack();
     }));
     if (replayingOther) {
       outcome.textContent = "Il gioco è cambiato dall'ultima visita: la partita continua da dove l'avevi lasciata.";
@@ -400,12 +404,12 @@
     // size. Firefox keeps to its minimum as it draws while its computed
     // style still gives the size asked for: text asked for at 1 px is drawn
     // at that minimum.
-    root.style.setProperty('--corpo', MIN_SIZE + 'px');
+    root.style.setProperty('--corpo', MIN_SIZE + 'rem');
     const drawn = Math.round((lineWidth('1px') / (COLUMNS * cell)) * 4) / 4;
-    const least = Math.max(MIN_SIZE, parseFloat(getComputedStyle(game).fontSize), drawn);
+    const least = Math.max(MIN_SIZE * rem, parseFloat(getComputedStyle(game).fontSize), drawn);
     const side = room - aside >= COLUMNS * cell * least;
     const column = side ? room - aside : room;
-    const size = Math.min(MAX_SIZE, Math.floor((column / (COLUMNS * cell)) * 4) / 4);
+    const size = Math.min(MAX_SIZE * rem, Math.floor((column / (COLUMNS * cell)) * 4) / 4);
     root.classList.toggle('affiancata', side);
     root.classList.toggle('stretta', column < COLUMNS * cell * least);
     root.style.setProperty('--corpo', Math.max(size, least) + 'px');
@@ -435,14 +439,20 @@
       left = 0;
       top += line;
     }
+    // The field is as tall as a line, or taller for a finger, and draws its
+    // text in its middle: centred on the line, that text stands on the
+    // line's own baseline, beside the prompt.
+    const lift = Math.max(0, (field.offsetHeight - line) / 2);
     for (const placed of new Set([control, field])) {
       placed.style.left = left + 'px';
-      placed.style.top = top + 'px';
+      placed.style.top = top - (placed === field ? lift : 0) + 'px';
     }
     if (control === field) {
       field.style.width = box.width - left + 'px';
     }
-    const below = top + control.offsetHeight - story.offsetHeight;
+    // The buttons keep a little room below them, off the window's edge.
+    const room = control === answers ? parseFloat(getComputedStyle(root).fontSize) / 2 : 0;
+    const below = top + control.offsetHeight + room - story.offsetHeight;
     game.style.paddingBottom = below > 0 ? below + 'px' : '';
   }
 
@@ -466,6 +476,8 @@
   let current = '';
   let lastEnd = null;
   let previous = '';
+  // The page's own line being written, set apart from the game's.
+  let ownLine = null;
 
   // The end of the story's text, where the waiting control goes: an empty
   // mark, which the live region has nothing to announce of.
@@ -498,24 +510,32 @@
     const end = document.createElement('span');
     end.textContent = '\n';
     open.insertBefore(end, marker);
-    lastEnd = current !== '' ? end : null;
+    lastEnd = current !== '' && !ownLine ? end : null;
     previous = current;
     current = '';
+    ownLine = null;
     ++openLines;
   }
 
   function addText(piece) {
+    if (ownLine) {
+      ownLine.append(piece);
+      current += piece;
+      return;
+    }
     if (current === '') {
       if (lastEnd && prose(previous) && prose(piece)) {
         lastEnd.className = 'prosa';
       }
       lastEnd = null;
-      // A line set in from the margin is centred, or indented by hand: it
-      // keeps its own shape when the text reflows.
+      // A line set in from the margin is centred, or indented by hand: when
+      // the text reflows it keeps its shape, set in by the same share of
+      // the line, so lines laid out together (an epitaph) stay as laid out.
       const indent = piece.match(/^ {4,}/);
       if (indent) {
         const line = document.createElement('span');
         line.className = 'centrata';
+        line.style.setProperty('--rientro', indent[0].length);
         const spaces = document.createElement('span');
         spaces.className = 'rientro';
         spaces.textContent = indent[0];
@@ -531,9 +551,9 @@
 
   function showText(text) {
     document.getElementById('attesa')?.remove();
-    transcript += text.replaceAll(WRAP, '\n').replaceAll(CLEAR, '');
+    transcript += text.replaceAll(WRAP, '\n').replaceAll(CLEAR, '').replaceAll(OWN_LINE, '');
     let cleared = null;
-    for (const piece of text.split(/([\n\v\f])/)) {
+    for (const piece of text.split(/([\n\v\f\x1e])/)) {
       if (piece === '\n') {
         if (current === '' && lastEnd && openLines >= BLOCK_LINES) {
           // A blank line after a line of text: the open part is sealed at
@@ -550,6 +570,10 @@
         wrap.textContent = '\n';
         open.insertBefore(wrap, marker);
         ++openLines;
+      } else if (piece === OWN_LINE) {
+        ownLine = open.insertBefore(document.createElement('span'), marker);
+        ownLine.className = 'fine';
+        lastEnd = null;
       } else if (piece === CLEAR) {
         cleared = open.insertBefore(document.createElement('span'), marker);
         cleared.className = 'schermo';
@@ -608,6 +632,52 @@
 
   let waits = 0;
 
+  // Where in the session each command typed at the prompt stands, for
+  // Annulla: the game goes back to the prompt of the last one by playing
+  // again all that came before it, so the game's own words are untouched.
+  const commands = [];
+  const TAKEN_BACK = SESSION + '/annullato';
+  // The line that says what was taken back, until the next command.
+  let takenBack = null;
+
+  function takeBack() {
+    if (takenOver || replaying()) {
+      return;
+    }
+    const at = commands.findLast((index) => session[index].trim() !== '');
+    if (at === undefined) {
+      say("Non c'è nessun comando da annullare.");
+      return;
+    }
+    const taken = session[at];
+    session.length = at;
+    storeSession();
+    try {
+      storage('sessionStorage')?.setItem(TAKEN_BACK, taken);
+    } catch {
+      // taken back all the same, without the word that says so
+    }
+    takenOver = true;
+    location.reload();
+  }
+
+  // After a reload that took a command back: the story says which.
+  function showTakenBack() {
+    let taken = null;
+    try {
+      taken = storage('sessionStorage')?.getItem(TAKEN_BACK);
+      storage('sessionStorage')?.removeItem(TAKEN_BACK);
+    } catch {
+      // nothing to say
+    }
+    if (taken !== null && taken !== undefined) {
+      takenBack = story.appendChild(document.createElement('span'));
+      takenBack.className = 'avviso annullato';
+      takenBack.textContent = 'Comando annullato: ' + taken;
+      placeControls();
+    }
+  }
+
   // What the field is, for a screen reader, at each kind of wait.
   const FIELD_LABELS = {
     line: 'Il tuo comando',
@@ -628,8 +698,11 @@
       return new Promise(() => {});
     }
     if (again !== undefined) {
-      if (awaited === 'line' && again.trim() !== '' && history.at(-1) !== again) {
-        history.push(again);
+      if (awaited === 'line') {
+        commands.push(replayAt - 1);
+        if (again.trim() !== '' && history.at(-1) !== again) {
+          history.push(again);
+        }
       }
       ++waits;
       answer = encoder.encode(again);
@@ -675,6 +748,8 @@
     open.classList.remove('tasto');
     hint.classList.remove('tasto');
     if (awaited === 'line') {
+      commands.push(session.length);
+      takenBack?.remove();
       // The field stays, and keeps the focus, until the next wait says
       // whether a line is wanted again; meanwhile it shows nothing.
       field.value = '';
@@ -779,6 +854,14 @@
   document.addEventListener(
     'keydown',
     (event) => {
+      // Ctrl-Z takes back the last command where the field has nothing of
+      // its own to undo.
+      if ((event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey && event.key.toLowerCase() === 'z' &&
+        waiting && field.value === '' && !event.target.closest?.('aside')) {
+        event.preventDefault();
+        takeBack();
+        return;
+      }
       // The browser's shortcuts stay the browser's: Ctrl-C copies, Ctrl-D
       // bookmarks, Tab moves on.
       if (event.ctrlKey || event.metaKey || event.altKey || event.isComposing || MODIFIERS.has(event.key)) {
@@ -958,6 +1041,11 @@
     foldMenu();
     download('bosco.txt', [transcript], 'text/plain;charset=utf-8');
     say('Trascrizione scaricata come bosco.txt.');
+  });
+
+  document.getElementById('annulla').addEventListener('click', () => {
+    foldMenu();
+    takeBack();
   });
 
   // A new game only once the player has said yes to it: the game in

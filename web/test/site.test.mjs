@@ -261,7 +261,7 @@ describe('the command line is the browser\'s own', () => {
     assert.equal(await page.locator('#comando').inputValue(), 'nord');
 
     await page.keyboard.press('Tab');
-    assert.equal(await focused(), 'scarica');
+    assert.equal(await focused(), 'annulla');
     await page.keyboard.press('Shift+Tab');
     assert.equal(await focused(), 'comando');
     await page.keyboard.press('Tab');
@@ -351,7 +351,7 @@ describe('a page for a phone, and for any font', () => {
     const controls = await boxes(page, 'aside button, aside summary');
     bigEnough(controls, 'in the menu');
     assert.deepEqual(controls.map((box) => box.name),
-      ['menu', 'scarica', 'carica', 'trascrizione', 'nuova', 'Come si gioca']);
+      ['menu', 'annulla', 'scarica', 'carica', 'trascrizione', 'nuova', 'Come si gioca']);
     for (const box of controls) {
       assert.ok(box.top >= 0 && box.bottom <= height, JSON.stringify(box));
     }
@@ -378,7 +378,9 @@ describe('a page for a phone, and for any font', () => {
       const page = await context.newPage();
       await start(page);
       if (ENGINE !== 'firefox') {
-        assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('gioco')).fontSize), '24px');
+        // The minimum holds, and so does the default, which may make it larger.
+        const size = parseFloat(await page.evaluate(() => getComputedStyle(document.getElementById('gioco')).fontSize));
+        assert.ok(size >= 24, `${size} px`);
       } else {
         // Firefox keeps to its minimum as it draws the text, while its
         // computed style still gives the size the page asked for: the size
@@ -395,7 +397,7 @@ describe('a page for a phone, and for any font', () => {
           };
           return (100 * width('')) / width('100px');
         });
-        assert.equal(Math.round(drawn), 24);
+        assert.ok(Math.round(drawn) >= 24, `${drawn} px`);
       }
       await command(page, '日本語😀\t'.repeat(12));
       for (const width of [1920, 1600, 1280, 820, 390]) {
@@ -1002,7 +1004,7 @@ describe('reading aids', () => {
     await start(page);
     await command(page, 'salva');
     const reached = [];
-    for (let i = 0; i < 3; ++i) {
+    for (let i = 0; i < 4; ++i) {
       await page.keyboard.press('Tab');
       reached.push(await page.evaluate(() => {
         const element = document.activeElement;
@@ -1010,6 +1012,7 @@ describe('reading aids', () => {
       }));
     }
     assert.deepEqual(reached, [
+      "annulla: Annulla l'ultimo comando",
       'scarica: Scarica la partita salvata',
       'carica: Carica una partita salvata',
       'trascrizione: Scarica la trascrizione',
