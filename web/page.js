@@ -488,12 +488,19 @@
   // block of a long night.
   let chapter = null;
   let chapterBlocks = 0;
+  let chapterLines = 0;
 
   function openPart() {
+    chapterLines += openLines;
     if (!chapter || chapterBlocks === CHAPTER_BLOCKS) {
+      // A finished chapter is laid out and drawn only near the view, and
+      // until then takes the room of its lines.
+      chapter?.classList.add('chiuso');
+      chapter?.style.setProperty('--righe', chapterLines);
       chapter = story.appendChild(document.createElement('div'));
       chapter.className = 'capitolo';
       chapterBlocks = 0;
+      chapterLines = 0;
     }
     open = chapter.appendChild(document.createElement('span'));
     open.className = 'blocco';
@@ -550,6 +557,11 @@
   }
 
   function showText(text) {
+    if (takenOver) {
+      // Whatever the game goes on to print here, it is no longer this
+      // page's game: the notice that says so stays where it was put.
+      return;
+    }
     document.getElementById('attesa')?.remove();
     transcript += text.replaceAll(WRAP, '\n').replaceAll(CLEAR, '').replaceAll(OWN_LINE, '');
     let cleared = null;

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import {
   DESKTOP, PROMPT, answer, command, key, line, playPipe, pressKey, reply, storyLines, throughTitle, waitFor, walk, yesNo,
 } from '../driver.mjs';
-import { pageCases, paste } from './page-cases.mjs';
+import { linesWithBreaks, pageCases, paste } from './page-cases.mjs';
 
 const cases = pageCases();
 const { pageTest } = cases;
@@ -107,6 +107,6 @@ describe('keys', () => {
       line('nord'), key(' '), reply('s'), key(' '), key(' '), line('guarda'),
     ];
     const pipe = (await playPipe(steps)).output.toString('utf8');
-    assert.deepEqual(await storyLines(page), pipe.slice(0, -1).split('\n'));
+    assert.deepEqual(await linesWithBreaks(page), pipe.slice(0, -1).split('\n'));
   });
 });

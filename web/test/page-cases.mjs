@@ -4,7 +4,7 @@
 // leaves the site fails.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, serveSite, unlessUnsupported, worldRooms } from '../driver.mjs';
+import { launchBrowser, openPage, serveSite, storyLines, unlessUnsupported, worldRooms } from '../driver.mjs';
 
 export function pageCases() {
   const cases = {};
@@ -37,4 +37,19 @@ export async function paste(page, text) {
   await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin });
   await page.evaluate((pasted) => navigator.clipboard.writeText(pasted), text);
   await page.keyboard.press('Control+V');
+}
+
+// The story's lines with the breaks of the game's 80-column rule shown as
+// line ends, as the pipe prints them: the page keeps them, hidden, and
+// lets those lines flow on.
+export async function linesWithBreaks(page) {
+  await page.evaluate(() => {
+    const shown = document.createElement('style');
+    shown.id = 'a-capo-visibile';
+    shown.textContent = '.a-capo { display: inline !important; }';
+    document.head.append(shown);
+  });
+  const lines = await storyLines(page);
+  await page.evaluate(() => document.getElementById('a-capo-visibile').remove());
+  return lines;
 }

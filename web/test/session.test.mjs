@@ -107,6 +107,20 @@ describe('the game kept', () => {
     assert.ok(late < 2 * early + 4096 && late * 4 < session, `${early} bytes written at the start, ${late} late, ${session} kept`);
   });
 
+  pageTest('a storage that takes no more is said at once, while SALVA can still be tried', DESKTOP, async (page) => {
+    await start(page);
+    await command(page, 'nord');
+    await page.evaluate(() => {
+      Storage.prototype.setItem = function () {
+        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      };
+    });
+    await command(page, 'guarda');
+    assert.match(await page.locator('#esito').textContent(), /non ha più spazio.*SALVA/);
+    await command(page, 'sud');
+    assert.ok((await storyLines(page)).includes(PROMPT + 'sud'));
+  });
+
   pageTest('"Nuova partita" asks first: No goes on with the game, Sì starts a new one', DESKTOP, async (page) => {
     await start(page);
     await command(page, 'nord');

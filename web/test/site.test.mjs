@@ -17,6 +17,7 @@ import {
   worldRooms, yesNo,
 } from '../driver.mjs';
 import { serve } from '../serve.mjs';
+import { linesWithBreaks } from './page-cases.mjs';
 
 const SHOTS = path.join(ROOT, 'build-web');
 const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
@@ -119,8 +120,26 @@ describe('the story is the page\'s own text', () => {
     // The pipe's input ends at the last prompt, which ends its line.
     assert.ok(pipe.endsWith(PROMPT + '\n'));
     const expected = pipe.slice(0, -1);
-    assert.deepEqual(await storyLines(page), expected.split('\n'));
+    assert.deepEqual(await linesWithBreaks(page), expected.split('\n'));
     assert.ok(expected.split('\n').length > 120);
+    // As shown, a line that the 80-column rule broke in the middle of
+    // "degli" goes on whole, and the browser breaks it at a word instead.
+    assert.ok((await storyLines(page)).includes(roomLine(rooms, ZOMBIE_GRAVEYARD)));
+    const rowsOfWord = await page.evaluate(() => {
+      const walker = document.createTreeWalker(document.getElementById('storia'), NodeFilter.SHOW_TEXT);
+      let before = null;
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        if (before && node.data.startsWith('i zombi')) {
+          const range = document.createRange();
+          range.setStart(before, before.data.length - 4);
+          range.setEnd(node, 1);
+          return new Set([...range.getClientRects()].filter((rect) => rect.width > 0).map((rect) => Math.round(rect.top))).size;
+        }
+        before = node.data.endsWith('degl') ? node : before;
+      }
+      return 0;
+    });
+    assert.equal(rowsOfWord, 1);
     // The finished part of the story is laid out in blocks of its own.
     assert.ok(await page.locator('#storia .blocco').count() >= 3);
 
@@ -193,7 +212,7 @@ describe('the story is the page\'s own text', () => {
       assert.ok(shown.scroll <= shown.width && shown.field <= shown.width, `${where}: ${JSON.stringify(shown)}`);
       const lines = await storyLines(page);
       if (asRows) {
-        assert.deepEqual(lines, rows, where);
+        assert.deepEqual(await linesWithBreaks(page), rows, where);
       } else {
         // A paragraph flows as prose; a line of its own, or set in, stays one.
         assert.ok(lines.includes(`- Non conosco il verbo '${'A'.repeat(70)}'.`), where);
