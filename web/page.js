@@ -180,14 +180,14 @@
   const PART_EVENTS = 100;
   const DRAFT = SESSION + '/bozza';
   const partKey = (part) => SESSION + '/' + part;
-  // This tab. The game is one, whichever tab plays it: the last tab to
-  // write the session owns it, and a tab that finds another owner stops
-  // and offers to continue the game there.
   // A session kept by another version of the game, being played again.
   let replayingOther = false;
   // The entry typed but not sent when the session was kept, for the field
   // at its prompt once the session has been played again.
   let restoredEntry = '';
+  // This tab. The game is one, whichever tab plays it: the last tab to
+  // write the session owns it, and a tab that finds another owner stops
+  // and offers to continue the game there.
   const tab = Math.random().toString(36).slice(2) + Date.now().toString(36);
   // How many events of the session the storage already holds as they are.
   let storedEvents = 0;
@@ -996,9 +996,9 @@
   }
 
   // The help opened stays open to read while the keys go back to the game:
-  // its summary keeps no focus for Space to fold it again.
-  // Done as the summary is clicked, before it toggles, so a key that follows
-  // at once finds it already left.
+  // its summary keeps no focus for Space to fold it again. Done as the
+  // summary is clicked, before it toggles, so a key that follows at once
+  // finds it already left.
   const help = document.querySelector('aside details');
   help.querySelector('summary').addEventListener('click', (event) => {
     if (help.open) {

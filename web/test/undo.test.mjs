@@ -21,6 +21,8 @@ async function takeBack(page, how) {
   // The page comes again, shorter, at the prompt of the command taken back.
   await page.waitForFunction((length) => window.bosco?.awaiting() === 'line' && window.bosco.transcript().length < length, before);
   await waitFor(page, 'line');
+  // The line that says so comes once the story is in place and the log live.
+  await page.waitForFunction(() => document.querySelector('#storia .annullato') !== null);
 }
 
 describe('Annulla', () => {
