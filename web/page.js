@@ -4,27 +4,35 @@
 // page's own text; the page answers each of the game's waits with the
 // browser's own controls: a text field for a command, any key or a tap for a
 // key prompt, S or N (or a button) for a yes/no question. The saved game
-// lives in localStorage, where the game's file services find it; the
-// session itself (every answer given and every file the game read) lives in
-// sessionStorage, so a reload plays it again to the same prompt.
+// lives in localStorage, where the game's file services find it, and so
+// does the session itself (every answer given and every file the game
+// read), so a reload, or a return after the browser was closed, plays it
+// again to the same prompt.
 (function () {
   const COLUMNS = 80;
   // The story's font size on a screen wide enough for 80 columns of it:
   // as large as fits up to MAX, never below MIN; below MIN the text reflows.
-  const MIN_SIZE = 16;
-  const MAX_SIZE = 20;
+  // In rem, so the size the player set as the browser's own counts.
+  const MIN_SIZE = 1;
+  const MAX_SIZE = 1.25;
   const SAVE_NAME = 'VARNO.SIT';
   // Line ends the game's console marks as its own 80-column wraps, and the
   // start of a cleared screen.
   const WRAP = '\v';
   const CLEAR = '\f';
+  // The start of a line that is the page's own: the game's end.
+  const OWN_LINE = '\x1e';
   // What a typed line may not hold: control characters, as a pipe drops
   // them; a tab stays.
   const CONTROLS = /[\u0000-\u0008\u000a-\u001f\u007f-\u009f]/g;
   // The curly apostrophes a phone's keyboard types for the straight one.
   const QUOTES = /[\u2018\u2019]/g;
-  // The rest of "sì" or "no" typed whole after S or N has answered.
+  // The rest of "sì" or "no" typed whole after S or N has answered, and how
+  // soon each of its letters, and the Enter after them, follow the one
+  // before as one word typed: later, a letter starts a command ("o" is
+  // ovest) and its Enter sends it.
   const ANSWER_ENDS = { s: 'iì', n: 'o' };
+  const WORD_MS = 600;
   // The game this page was built with; a session of another one cannot be
   // played again. Stamped in when the site is built.
   const GAME_VERSION = '@BOSCO_GAME_VERSION@';
@@ -47,14 +55,16 @@
   const menu = document.getElementById('menu');
   const hint = document.getElementById('tocca');
 
-  // The keyboard back to the game: to the command field when the game waits
-  // for a line, with what was typed there kept and the caret after it;
-  // otherwise away from any control, so Space, S and N reach the game.
+  // The keyboard back to the game: to the command field, with what was
+  // typed there kept and the caret after it. At a key prompt or a question
+  // the field stays too, unseen and taking no text, so that the keys reach
+  // the game even from a screen reader's browse mode, which leaves the keys
+  // to a text field alone.
   function backToGame() {
     if (replaying()) {
       return;
     }
-    if (waiting?.awaited === 'line') {
+    if (waiting && !field.hidden) {
       if (document.activeElement !== field) {
         field.focus({ preventScroll: true });
         field.setSelectionRange(field.value.length, field.value.length);
@@ -71,7 +81,8 @@
   }
 
   // The page can do nothing but say why, in place of the loading line;
-  // `retry` offers to load the page again.
+  // `retry` offers to load the page again, or is the words of a button and
+  // what it does.
   function stop(text, retry = false) {
     const notice = document.getElementById('attesa') || story.appendChild(document.createElement('span'));
     notice.className = 'avviso';
@@ -79,8 +90,9 @@
     if (retry) {
       const button = document.createElement('button');
       button.type = 'button';
-      button.textContent = 'Riprova';
-      button.addEventListener('click', () => location.reload());
+      const { label, act } = retry === true ? { label: 'Riprova', act: () => location.reload() } : retry;
+      button.textContent = label;
+      button.addEventListener('click', act);
       notice.append(' ', button);
     }
   }
@@ -159,60 +171,142 @@
   let replayAt = -1;
   const replaying = () => replayAt >= 0;
 
+  // The session lives in localStorage, so it outlasts the tab and the
+  // browser: a head ({ game, owner, parts, length }) and the events in parts
+  // of PART_EVENTS, each under a key of its own. An answer rewrites only the
+  // last part and the head, so keeping it costs the same at the first answer
+  // and at the twenty thousandth. The entry typed but not sent has a key of
+  // its own.
+  const PART_EVENTS = 100;
+  const DRAFT = SESSION + '/bozza';
+  const partKey = (part) => SESSION + '/' + part;
+  // A session kept by another version of the game, being played again.
+  let replayingOther = false;
+  // The entry typed but not sent when the session was kept, for the field
+  // at its prompt once the session has been played again.
+  let restoredEntry = '';
+  // This tab. The game is one, whichever tab plays it: the last tab to
+  // write the session owns it, and a tab that finds another owner stops
+  // and offers to continue the game there.
+  const tab = Math.random().toString(36).slice(2) + Date.now().toString(36);
+  // How many events of the session the storage already holds as they are.
+  let storedEvents = 0;
+  let storedParts = 0;
+  let takenOver = false;
+  let storageFull = false;
+
   function keepSession(event) {
     if (!replaying()) {
       session.push(event);
-      storeSoon();
+      storeSession();
     }
   }
 
-  // The session is written out a moment after it grows, and at once when
-  // the page is hidden or left: written at every answer, its cost would grow
-  // with the game.
-  let storing = 0;
-  function storeSoon() {
-    if (!storing) {
-      storing = setTimeout(storeSession, 1000);
+  function storedHead() {
+    try {
+      return JSON.parse(storage()?.getItem(SESSION) ?? 'null');
+    } catch {
+      return null;
     }
   }
 
   function storeSession() {
-    clearTimeout(storing);
-    storing = 0;
+    const kept = storage();
+    if (!kept || takenOver) {
+      return;
+    }
+    const owner = storedHead()?.owner;
+    if (owner && owner !== tab && storedEvents > 0) {
+      leaveToOtherTab();
+      return;
+    }
     try {
-      storage('sessionStorage')?.setItem(SESSION, JSON.stringify({ game: GAME_VERSION, events: session }));
+      storedEvents = Math.min(storedEvents, session.length);
+      const parts = Math.ceil(session.length / PART_EVENTS);
+      for (let part = Math.floor(storedEvents / PART_EVENTS); part < parts; ++part) {
+        kept.setItem(partKey(part), JSON.stringify(session.slice(part * PART_EVENTS, (part + 1) * PART_EVENTS)));
+      }
+      kept.setItem(SESSION, JSON.stringify({ game: GAME_VERSION, owner: tab, parts, length: session.length }));
+      for (let part = parts; part < storedParts; ++part) {
+        kept.removeItem(partKey(part));
+      }
+      storedEvents = session.length;
+      storedParts = parts;
     } catch {
-      // not kept: a reload starts afresh
+      // Over what the browser lets the site keep: said once, while the
+      // game can still be saved.
+      if (!storageFull) {
+        storageFull = true;
+        outcome.textContent = 'Il browser non ha più spazio per conservare la partita in corso: ' +
+          'se chiudi o ricarichi la pagina, andrà persa. Scrivi SALVA per conservarla.';
+      }
     }
   }
-  window.addEventListener('pagehide', storeSession);
-  document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'hidden') {
-      storeSession();
-    }
-  });
 
+  function storeDraft() {
+    if (!takenOver && !replaying()) {
+      try {
+        storage()?.setItem(DRAFT, field.value);
+      } catch {
+        // the entry is only lost on a reload
+      }
+    }
+  }
+  field.addEventListener('input', storeDraft);
+
+  // The session as the storage keeps it: { game, events, draft }, or null.
+  // A tab of the version before this one kept it for itself alone, in
+  // sessionStorage, all in one.
   function storedSession() {
     try {
-      const kept = JSON.parse(storage('sessionStorage')?.getItem(SESSION) ?? 'null');
-      if (kept && kept.game !== GAME_VERSION) {
-        forgetSession();
-        outcome.textContent = "Il gioco è cambiato dall'ultima visita: comincia una nuova partita.";
-        return [];
+      const head = storedHead();
+      if (head) {
+        const events = [];
+        for (let part = 0; part < head.parts; ++part) {
+          events.push(...JSON.parse(storage().getItem(partKey(part)) ?? '[]'));
+        }
+        storedParts = head.parts;
+        return { game: head.game, events: events.slice(0, head.length), draft: storage().getItem(DRAFT) ?? '' };
       }
-      return Array.isArray(kept?.events) ? kept.events : [];
+      const older = JSON.parse(storage('sessionStorage')?.getItem(SESSION) ?? 'null');
+      return Array.isArray(older?.events) ? { game: older.game, events: older.events, draft: '' } : null;
     } catch {
-      return [];
+      return null;
     }
   }
 
   function forgetSession() {
     try {
+      const kept = storage();
+      for (let part = 0; part < Math.max(storedParts, storedHead()?.parts ?? 0); ++part) {
+        kept.removeItem(partKey(part));
+      }
+      kept.removeItem(SESSION);
+      kept.removeItem(DRAFT);
       storage('sessionStorage')?.removeItem(SESSION);
     } catch {
       // nothing kept to forget
     }
   }
+
+  // Another tab has taken the game on: this one stops where it stands, and
+  // can take it back, played again to the other tab's last prompt.
+  function leaveToOtherTab() {
+    takenOver = true;
+    waiting = null;
+    field.hidden = true;
+    answers.hidden = true;
+    placeControls();
+    stop("La partita continua in un'altra scheda.", { label: 'Continua qui', act: () => location.reload() });
+  }
+  window.addEventListener('storage', (event) => {
+    if (event.key === SESSION && !takenOver && storedEvents > 0) {
+      const owner = JSON.parse(event.newValue ?? 'null')?.owner;
+      if (owner !== tab) {
+        leaveToOtherTab();
+      }
+    }
+  });
 
   // The next event of the session being played again, if it is of the kind
   // `fits` asks for. At its end, or where the game no longer follows it,
@@ -226,10 +320,36 @@
       ++replayAt;
       return event;
     }
+    const fitted = replayAt === session.length;
     session.length = replayAt;
     replayAt = -1;
+    if (!fitted && replayingOther) {
+      // The new version of the game no longer follows the session: rather
+      // than a game half of one and half of the other, a new one, once the
+      // player has read why; until then the session stays as it was.
+      takenOver = true;
+      stop("Il gioco è cambiato dall'ultima visita e non riesce a riprendere la partita in corso. " +
+        "Se l'avevi salvata, nella nuova partita scrivi RIPRENDI.", {
+        label: 'Comincia una nuova partita',
+        act: () => {
+          forgetSession();
+          location.reload();
+        },
+      });
+      return undefined;
+    }
     storeSession();
     layout();
+    // The story played again is in place; once the browser has it, the log
+    // is live again, for what comes next only.
+    requestAnimationFrame(() => setTimeout(() => {
+      story.setAttribute('aria-live', 'polite');
+      story.removeAttribute('aria-busy');
+      showTakenBack();
+    }));
+    if (replayingOther) {
+      outcome.textContent = "Il gioco è cambiato dall'ultima visita: la partita continua da dove l'avevi lasciata.";
+    }
     return undefined;
   }
 
@@ -284,12 +404,12 @@
     // size. Firefox keeps to its minimum as it draws while its computed
     // style still gives the size asked for: text asked for at 1 px is drawn
     // at that minimum.
-    root.style.setProperty('--corpo', MIN_SIZE + 'px');
+    root.style.setProperty('--corpo', MIN_SIZE + 'rem');
     const drawn = Math.round((lineWidth('1px') / (COLUMNS * cell)) * 4) / 4;
-    const least = Math.max(MIN_SIZE, parseFloat(getComputedStyle(game).fontSize), drawn);
+    const least = Math.max(MIN_SIZE * rem, parseFloat(getComputedStyle(game).fontSize), drawn);
     const side = room - aside >= COLUMNS * cell * least;
     const column = side ? room - aside : room;
-    const size = Math.min(MAX_SIZE, Math.floor((column / (COLUMNS * cell)) * 4) / 4);
+    const size = Math.min(MAX_SIZE * rem, Math.floor((column / (COLUMNS * cell)) * 4) / 4);
     root.classList.toggle('affiancata', side);
     root.classList.toggle('stretta', column < COLUMNS * cell * least);
     root.style.setProperty('--corpo', Math.max(size, least) + 'px');
@@ -304,7 +424,7 @@
   // moves in the page, so the field keeps the focus from one command to the
   // next.
   function placeControls() {
-    const control = !field.hidden ? field : !answers.hidden ? answers : null;
+    const control = !answers.hidden ? answers : !field.hidden ? field : null;
     if (!control || replaying()) {
       game.style.paddingBottom = '';
       return;
@@ -319,12 +439,20 @@
       left = 0;
       top += line;
     }
-    control.style.left = left + 'px';
-    control.style.top = top + 'px';
+    // The field is as tall as a line, or taller for a finger, and draws its
+    // text in its middle: centred on the line, that text stands on the
+    // line's own baseline, beside the prompt.
+    const lift = Math.max(0, (field.offsetHeight - line) / 2);
+    for (const placed of new Set([control, field])) {
+      placed.style.left = left + 'px';
+      placed.style.top = top - (placed === field ? lift : 0) + 'px';
+    }
     if (control === field) {
       field.style.width = box.width - left + 'px';
     }
-    const below = top + control.offsetHeight - story.offsetHeight;
+    // The buttons keep a little room below them, off the window's edge.
+    const room = control === answers ? parseFloat(getComputedStyle(root).fontSize) / 2 : 0;
+    const below = top + control.offsetHeight + room - story.offsetHeight;
     game.style.paddingBottom = below > 0 ? below + 'px' : '';
   }
 
@@ -348,6 +476,8 @@
   let current = '';
   let lastEnd = null;
   let previous = '';
+  // The page's own line being written, set apart from the game's.
+  let ownLine = null;
 
   // The end of the story's text, where the waiting control goes: an empty
   // mark, which the live region has nothing to announce of.
@@ -358,12 +488,19 @@
   // block of a long night.
   let chapter = null;
   let chapterBlocks = 0;
+  let chapterLines = 0;
 
   function openPart() {
+    chapterLines += openLines;
     if (!chapter || chapterBlocks === CHAPTER_BLOCKS) {
+      // A finished chapter is laid out and drawn only near the view, and
+      // until then takes the room of its lines.
+      chapter?.classList.add('chiuso');
+      chapter?.style.setProperty('--righe', chapterLines);
       chapter = story.appendChild(document.createElement('div'));
       chapter.className = 'capitolo';
       chapterBlocks = 0;
+      chapterLines = 0;
     }
     open = chapter.appendChild(document.createElement('span'));
     open.className = 'blocco';
@@ -380,24 +517,32 @@
     const end = document.createElement('span');
     end.textContent = '\n';
     open.insertBefore(end, marker);
-    lastEnd = current !== '' ? end : null;
+    lastEnd = current !== '' && !ownLine ? end : null;
     previous = current;
     current = '';
+    ownLine = null;
     ++openLines;
   }
 
   function addText(piece) {
+    if (ownLine) {
+      ownLine.append(piece);
+      current += piece;
+      return;
+    }
     if (current === '') {
       if (lastEnd && prose(previous) && prose(piece)) {
         lastEnd.className = 'prosa';
       }
       lastEnd = null;
-      // A line set in from the margin is centred, or indented by hand: it
-      // keeps its own shape when the text reflows.
+      // A line set in from the margin is centred, or indented by hand: when
+      // the text reflows it keeps its shape, set in by the same share of
+      // the line, so lines laid out together (an epitaph) stay as laid out.
       const indent = piece.match(/^ {4,}/);
       if (indent) {
         const line = document.createElement('span');
         line.className = 'centrata';
+        line.style.setProperty('--rientro', indent[0].length);
         const spaces = document.createElement('span');
         spaces.className = 'rientro';
         spaces.textContent = indent[0];
@@ -412,10 +557,15 @@
   }
 
   function showText(text) {
+    if (takenOver) {
+      // Whatever the game goes on to print here, it is no longer this
+      // page's game: the notice that says so stays where it was put.
+      return;
+    }
     document.getElementById('attesa')?.remove();
-    transcript += text.replaceAll(WRAP, '\n').replaceAll(CLEAR, '');
+    transcript += text.replaceAll(WRAP, '\n').replaceAll(CLEAR, '').replaceAll(OWN_LINE, '');
     let cleared = null;
-    for (const piece of text.split(/([\n\v\f])/)) {
+    for (const piece of text.split(/([\n\v\f\x1e])/)) {
       if (piece === '\n') {
         if (current === '' && lastEnd && openLines >= BLOCK_LINES) {
           // A blank line after a line of text: the open part is sealed at
@@ -432,6 +582,10 @@
         wrap.textContent = '\n';
         open.insertBefore(wrap, marker);
         ++openLines;
+      } else if (piece === OWN_LINE) {
+        ownLine = open.insertBefore(document.createElement('span'), marker);
+        ownLine.className = 'fine';
+        lastEnd = null;
       } else if (piece === CLEAR) {
         cleared = open.insertBefore(document.createElement('span'), marker);
         cleared.className = 'schermo';
@@ -477,8 +631,9 @@
   // the rest of the word, and the one of them typed, held until the next
   // key says whether it was the answer's end or a command's start.
   let answerTail = null;
-  // The lines of a pasted block still to be played, one at each command
-  // prompt, and whether the last of them ended with its line end.
+  // The lines of a pasted block still to be played, one at each of the
+  // game's waits, as a pipe feeds them, and whether the last of them ended
+  // with its line end.
   let pasted = [];
 
   // The commands typed on this page, for Up and Down, and where in them the
@@ -489,11 +644,77 @@
 
   let waits = 0;
 
+  // Where in the session each command typed at the prompt stands, for
+  // Annulla: the game goes back to the prompt of the last one by playing
+  // again all that came before it, so the game's own words are untouched.
+  const commands = [];
+  const TAKEN_BACK = SESSION + '/annullato';
+  // The line that says what was taken back, until the next command.
+  let takenBack = null;
+
+  function takeBack() {
+    if (takenOver || replaying()) {
+      return;
+    }
+    const at = commands.findLast((index) => session[index].trim() !== '');
+    if (at === undefined) {
+      say("Non c'è nessun comando da annullare.");
+      return;
+    }
+    const taken = session[at];
+    session.length = at;
+    storeSession();
+    try {
+      storage('sessionStorage')?.setItem(TAKEN_BACK, taken);
+    } catch {
+      // taken back all the same, without the word that says so
+    }
+    takenOver = true;
+    location.reload();
+  }
+
+  // After a reload that took a command back: the story says which.
+  function showTakenBack() {
+    let taken = null;
+    try {
+      taken = storage('sessionStorage')?.getItem(TAKEN_BACK);
+      storage('sessionStorage')?.removeItem(TAKEN_BACK);
+    } catch {
+      // nothing to say
+    }
+    if (taken !== null && taken !== undefined) {
+      takenBack = story.appendChild(document.createElement('span'));
+      takenBack.className = 'avviso annullato';
+      takenBack.textContent = 'Comando annullato: ' + taken;
+      placeControls();
+    }
+  }
+
+  // What the field is, for a screen reader, at each kind of wait.
+  const FIELD_LABELS = {
+    line: 'Il tuo comando',
+    key: 'Premi il tasto che il gioco ti chiede',
+    'yes-no': 'Rispondi S per sì o N per no',
+  };
+  // At a key prompt or a question the field takes keys, not text.
+  field.addEventListener('beforeinput', (event) => {
+    if (waiting && waiting.awaited !== 'line') {
+      event.preventDefault();
+    }
+  });
+
   function awaitLine(awaited) {
     const again = replayed((event) => typeof event === 'string');
+    if (takenOver) {
+      // The game is played elsewhere, or not at all: this page waits for ever.
+      return new Promise(() => {});
+    }
     if (again !== undefined) {
-      if (awaited === 'line' && again.trim() !== '' && history.at(-1) !== again) {
-        history.push(again);
+      if (awaited === 'line') {
+        commands.push(replayAt - 1);
+        if (again.trim() !== '' && history.at(-1) !== again) {
+          history.push(again);
+        }
       }
       ++waits;
       answer = encoder.encode(again);
@@ -506,15 +727,21 @@
       // would restyle every line of a long story at each key prompt.
       open.classList.toggle('tasto', awaited === 'key');
       hint.classList.toggle('tasto', awaited === 'key');
+      field.hidden = false;
+      field.classList.toggle('attende', awaited !== 'line');
+      field.setAttribute('aria-label', FIELD_LABELS[awaited]);
+      // No phone's keyboard for a key prompt or a question: a tap goes on.
+      field.inputMode = awaited === 'line' ? 'text' : 'none';
       if (awaited === 'line') {
-        field.hidden = false;
         field.classList.remove('fermo');
         recalled = history.length;
+        if (restoredEntry) {
+          field.value = restoredEntry;
+          restoredEntry = '';
+        }
         placeControls();
         backToGame();
-        playPasted();
       } else {
-        field.hidden = true;
         field.value = '';
         answers.hidden = awaited !== 'yes-no';
         placeControls();
@@ -522,6 +749,7 @@
       }
       keepInView(null);
       startKeeping();
+      playPasted();
     });
   }
 
@@ -532,11 +760,14 @@
     open.classList.remove('tasto');
     hint.classList.remove('tasto');
     if (awaited === 'line') {
+      commands.push(session.length);
+      takenBack?.remove();
       // The field stays, and keeps the focus, until the next wait says
       // whether a line is wanted again; meanwhile it shows nothing.
       field.value = '';
       field.classList.add('fermo');
       outcome.textContent = '';
+      storeDraft();
     }
     keepSession(text);
     answer = encoder.encode(text);
@@ -569,27 +800,39 @@
     field.setSelectionRange(field.value.length, field.value.length);
   }
 
-  // A pasted block plays as the terminal would type it: each full line is a
-  // command at its prompt, a last line without its end stays in the field.
-  field.addEventListener('paste', (event) => {
+  // A pasted block plays as the terminal would type it: each full line is
+  // the answer to the game's next wait, a command, a yes or no, a key (its
+  // first character); a last line without its end stays in the field at the
+  // next command prompt. Pasted into another control, it is that control's.
+  document.addEventListener('paste', (event) => {
     const lines = (event.clipboardData?.getData('text/plain') ?? '').split(/\r\n|\r|\n/);
-    if (lines.length < 2 || waiting?.awaited !== 'line') {
+    if (lines.length < 2 || !waiting || (event.target !== field && event.target.closest?.(CONTROL))) {
       return;
     }
     event.preventDefault();
-    const first = lines.shift();
-    field.setRangeText(first, field.selectionStart, field.selectionEnd, 'end');
+    if (waiting.awaited === 'line') {
+      backToGame();
+      lines[0] = field.value.slice(0, field.selectionStart) + lines[0] + field.value.slice(field.selectionEnd);
+    }
     pasted = lines.map((text, i) => ({ text, ended: i < lines.length - 1 }));
-    sendLine();
+    playPasted();
   });
 
   function playPasted() {
-    const next = pasted.shift();
-    if (next) {
-      field.value = next.text;
-      if (next.ended) {
-        sendLine();
-      }
+    const next = pasted[0];
+    if (!next || (!next.ended && waiting.awaited !== 'line')) {
+      return;
+    }
+    pasted.shift();
+    if (waiting.awaited !== 'line') {
+      send(keptLine(next.text));
+      return;
+    }
+    field.value = next.text;
+    if (next.ended) {
+      sendLine();
+    } else {
+      field.setSelectionRange(field.value.length, field.value.length);
     }
   }
 
@@ -602,13 +845,14 @@
   function settleAnswerTail(event, typing) {
     const tail = answerTail;
     const key = event.key;
-    if (!tail.letter && typing && tail.letters.includes(key.toLowerCase())) {
+    const inWord = event.timeStamp - tail.at < WORD_MS;
+    if (inWord && !tail.letter && typing && tail.letters.includes(key.toLowerCase())) {
       event.preventDefault();
-      answerTail = { letters: '', letter: key };
+      answerTail = { letters: '', letter: key, at: event.timeStamp };
       return true;
     }
     answerTail = null;
-    if (key === 'Enter') {
+    if (inWord && key === 'Enter') {
       event.preventDefault();
       return true;
     }
@@ -622,6 +866,14 @@
   document.addEventListener(
     'keydown',
     (event) => {
+      // Ctrl-Z takes back the last command where the field has nothing of
+      // its own to undo.
+      if ((event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey && event.key.toLowerCase() === 'z' &&
+        waiting && field.value === '' && !event.target.closest?.('aside')) {
+        event.preventDefault();
+        takeBack();
+        return;
+      }
       // The browser's shortcuts stay the browser's: Ctrl-C copies, Ctrl-D
       // bookmarks, Tab moves on.
       if (event.ctrlKey || event.metaKey || event.altKey || event.isComposing || MODIFIERS.has(event.key)) {
@@ -632,8 +884,34 @@
       if (answerTail && settleAnswerTail(event, typing)) {
         return;
       }
-      if (!waiting || (event.target !== field && event.target.closest?.(CONTROL))) {
+      if (event.target.closest?.('#conferma')) {
+        // The page's own question takes S and N, as the game's do, and Esc
+        // is its No.
+        if (/^[sn]$/i.test(key) || key === 'Escape') {
+          event.preventDefault();
+          answerConfirmation(key.toLowerCase() === 's');
+        }
         return;
+      }
+      if (!waiting) {
+        return;
+      }
+      if (event.target !== field && event.target.closest?.(CONTROL)) {
+        // On a control beside the story Tab, Space and Enter work it, and
+        // a field of its own takes what is typed; Esc, or a key that types
+        // a character on a button, goes back to the game, and the
+        // character with it.
+        if (key === 'Escape') {
+          event.preventDefault();
+          confirmation.hidden = true;
+          foldMenu();
+          backToGame();
+          return;
+        }
+        if (!typing || key === ' ' || event.target.closest('input, select, textarea')) {
+          return;
+        }
+        foldMenu();
       }
       if (waiting.awaited === 'line') {
         // Typed anywhere but in another control, it goes to the command line.
@@ -641,6 +919,11 @@
         if (key === 'Enter') {
           event.preventDefault();
           sendLine();
+        } else if (key === 'Escape') {
+          // As in the terminal, Esc clears the entry.
+          event.preventDefault();
+          field.value = '';
+          recalled = history.length;
         } else if (key === 'ArrowUp' || key === 'ArrowDown') {
           event.preventDefault();
           recall(key === 'ArrowUp' ? -1 : 1);
@@ -648,7 +931,7 @@
       } else if (waiting.awaited === 'yes-no') {
         if (/^[sn]$/i.test(key)) {
           event.preventDefault();
-          answerTail = { letters: ANSWER_ENDS[key.toLowerCase()], letter: null };
+          answerTail = { letters: ANSWER_ENDS[key.toLowerCase()], letter: null, at: event.timeStamp };
           send(key);
         }
       } else if (typing || key === 'Enter') {
@@ -676,6 +959,11 @@
     if (!event.target.closest('aside')) {
       foldMenu();
     }
+    if (event.detail > 1 && waiting?.awaited === 'key' && game.contains(event.target)) {
+      // Taps in quick succession on the story are a double click, which
+      // selects a word as it lands: each is a tap that goes on all the same.
+      document.getSelection().removeAllRanges();
+    }
     if (event.target.closest(CONTROL) || !document.getSelection().isCollapsed || !waiting) {
       return;
     }
@@ -693,14 +981,32 @@
 
   let started = null;
 
-  // On a narrow screen the controls fold into a menu at the top.
+  // On a narrow screen the controls fold into a menu at the top; folded,
+  // it gives the keys back to the game.
   menu.addEventListener('click', () => {
-    const shown = menu.getAttribute('aria-expanded') !== 'true';
-    menu.setAttribute('aria-expanded', String(shown));
+    if (menu.getAttribute('aria-expanded') === 'true') {
+      foldMenu();
+      backToGame();
+    } else {
+      menu.setAttribute('aria-expanded', 'true');
+    }
   });
   function foldMenu() {
     menu.setAttribute('aria-expanded', 'false');
   }
+
+  // The help opened stays open to read while the keys go back to the game:
+  // its summary keeps no focus for Space to fold it again. Done as the
+  // summary is clicked, before it toggles, so a key that follows at once
+  // finds it already left.
+  const help = document.querySelector('aside details');
+  help.querySelector('summary').addEventListener('click', (event) => {
+    if (help.open) {
+      backToGame();
+    } else {
+      event.currentTarget.blur();
+    }
+  });
 
   document.getElementById('scarica').addEventListener('click', () => {
     foldMenu();
@@ -719,6 +1025,8 @@
   document.getElementById('carica').addEventListener('click', () => {
     foldMenu();
     chooser.click();
+    // The file dialog, taken or cancelled, leaves the keys to the game.
+    backToGame();
   });
   chooser.addEventListener('change', async () => {
     const file = chooser.files[0];
@@ -747,10 +1055,34 @@
     say('Trascrizione scaricata come bosco.txt.');
   });
 
+  document.getElementById('annulla').addEventListener('click', () => {
+    foldMenu();
+    takeBack();
+  });
+
+  // A new game only once the player has said yes to it: the game in
+  // progress is gone with it.
+  const confirmation = document.getElementById('conferma');
   document.getElementById('nuova').addEventListener('click', () => {
-    session = [];
-    forgetSession();
-    location.reload();
+    confirmation.hidden = false;
+    confirmation.querySelector('button[value="No"]').focus();
+  });
+  function answerConfirmation(yes) {
+    confirmation.hidden = true;
+    if (yes) {
+      forgetSession();
+      takenOver = true;
+      location.reload();
+    } else {
+      foldMenu();
+      backToGame();
+    }
+  }
+  confirmation.addEventListener('click', (event) => {
+    const button = event.target.closest('button');
+    if (button) {
+      answerConfirmation(button.value === 'Sì');
+    }
   });
 
   // --- Start ------------------------------------------------------------------
@@ -769,7 +1101,10 @@
     const offer = (worker) => {
       if (worker && navigator.serviceWorker.controller) {
         worker.postMessage('take over');
-        outcome.textContent = 'È pronta una nuova versione del gioco: arriverà la prossima volta che apri o ricarichi la pagina.';
+        // Said before anything can be lost: the new version may not follow
+        // this game, and a save goes on in any version.
+        outcome.textContent = 'È pronta una nuova versione del gioco: arriverà la prossima volta che apri o ricarichi la pagina. ' +
+          'Di solito la partita continua; per non rischiare di perderla, prima scrivi SALVA.';
       }
     };
     const register = () => navigator.serviceWorker.register('sw.js').then((registration) => {
@@ -832,8 +1167,16 @@
     stop('Questo browser non può eseguire WebAssembly, che serve al gioco: ' +
       'prova con un browser più recente, o riattiva WebAssembly se è stato disattivato.');
   } else {
-    session = storedSession();
+    const kept = storedSession();
+    session = kept?.events ?? [];
+    replayingOther = session.length > 0 && kept.game !== GAME_VERSION;
+    restoredEntry = kept?.draft ?? '';
     replayAt = session.length > 0 ? 0 : -1;
+    if (replaying()) {
+      // What is played again was heard before: it is not announced again.
+      story.setAttribute('aria-live', 'off');
+      story.setAttribute('aria-busy', 'true');
+    }
     started = createBosco({
       showText,
       awaitLine,

@@ -17,6 +17,7 @@ import {
   worldRooms, yesNo,
 } from '../driver.mjs';
 import { serve } from '../serve.mjs';
+import { linesWithBreaks } from './page-cases.mjs';
 
 const SHOTS = path.join(ROOT, 'build-web');
 const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
@@ -119,8 +120,26 @@ describe('the story is the page\'s own text', () => {
     // The pipe's input ends at the last prompt, which ends its line.
     assert.ok(pipe.endsWith(PROMPT + '\n'));
     const expected = pipe.slice(0, -1);
-    assert.deepEqual(await storyLines(page), expected.split('\n'));
+    assert.deepEqual(await linesWithBreaks(page), expected.split('\n'));
     assert.ok(expected.split('\n').length > 120);
+    // As shown, a line that the 80-column rule broke in the middle of
+    // "degli" goes on whole, and the browser breaks it at a word instead.
+    assert.ok((await storyLines(page)).includes(roomLine(rooms, ZOMBIE_GRAVEYARD)));
+    const rowsOfWord = await page.evaluate(() => {
+      const walker = document.createTreeWalker(document.getElementById('storia'), NodeFilter.SHOW_TEXT);
+      let before = null;
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        if (before && node.data.startsWith('i zombi')) {
+          const range = document.createRange();
+          range.setStart(before, before.data.length - 4);
+          range.setEnd(node, 1);
+          return new Set([...range.getClientRects()].filter((rect) => rect.width > 0).map((rect) => Math.round(rect.top))).size;
+        }
+        before = node.data.endsWith('degl') ? node : before;
+      }
+      return 0;
+    });
+    assert.equal(rowsOfWord, 1);
     // The finished part of the story is laid out in blocks of its own.
     assert.ok(await page.locator('#storia .blocco').count() >= 3);
 
@@ -193,7 +212,7 @@ describe('the story is the page\'s own text', () => {
       assert.ok(shown.scroll <= shown.width && shown.field <= shown.width, `${where}: ${JSON.stringify(shown)}`);
       const lines = await storyLines(page);
       if (asRows) {
-        assert.deepEqual(lines, rows, where);
+        assert.deepEqual(await linesWithBreaks(page), rows, where);
       } else {
         // A paragraph flows as prose; a line of its own, or set in, stays one.
         assert.ok(lines.includes(`- Non conosco il verbo '${'A'.repeat(70)}'.`), where);
@@ -261,7 +280,7 @@ describe('the command line is the browser\'s own', () => {
     assert.equal(await page.locator('#comando').inputValue(), 'nord');
 
     await page.keyboard.press('Tab');
-    assert.equal(await focused(), 'scarica');
+    assert.equal(await focused(), 'annulla');
     await page.keyboard.press('Shift+Tab');
     assert.equal(await focused(), 'comando');
     await page.keyboard.press('Tab');
@@ -351,7 +370,7 @@ describe('a page for a phone, and for any font', () => {
     const controls = await boxes(page, 'aside button, aside summary');
     bigEnough(controls, 'in the menu');
     assert.deepEqual(controls.map((box) => box.name),
-      ['menu', 'scarica', 'carica', 'trascrizione', 'nuova', 'Come si gioca']);
+      ['menu', 'annulla', 'scarica', 'carica', 'trascrizione', 'nuova', 'Come si gioca']);
     for (const box of controls) {
       assert.ok(box.top >= 0 && box.bottom <= height, JSON.stringify(box));
     }
@@ -378,7 +397,9 @@ describe('a page for a phone, and for any font', () => {
       const page = await context.newPage();
       await start(page);
       if (ENGINE !== 'firefox') {
-        assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('gioco')).fontSize), '24px');
+        // The minimum holds, and so does the default, which may make it larger.
+        const size = parseFloat(await page.evaluate(() => getComputedStyle(document.getElementById('gioco')).fontSize));
+        assert.ok(size >= 24, `${size} px`);
       } else {
         // Firefox keeps to its minimum as it draws the text, while its
         // computed style still gives the size the page asked for: the size
@@ -395,7 +416,7 @@ describe('a page for a phone, and for any font', () => {
           };
           return (100 * width('')) / width('100px');
         });
-        assert.equal(Math.round(drawn), 24);
+        assert.ok(Math.round(drawn) >= 24, `${drawn} px`);
       }
       await command(page, '日本語😀\t'.repeat(12));
       for (const width of [1920, 1600, 1280, 820, 390]) {
@@ -582,23 +603,39 @@ describe('a whole night of play', () => {
     assert.ok(Date.now() - started < 2500, `${Date.now() - started} ms`);
     assert.deepEqual(await storyLines(page), lines);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'comando');
+    assert.equal(await page.locator('#comando').inputValue(), 'inv');
     await page.keyboard.press('ArrowUp');
     assert.equal(await page.locator('#comando').inputValue(), 'guarda');
 
-    // A new game at the player's word; and a session of another version of
-    // the game is not played again, and the page says so.
+    // A new game at the player's word, once asked.
     await page.click('#nuova');
+    await page.click('#conferma button:text-is("Sì")');
     await waitFor(page, 'key');
     assert.equal((await storyLines(page)).filter((shown) => shown.includes(TITLE)).length, 1);
     await pressKey(page, ' ');
-    // As the next page starts, the session kept is one of another game.
-    await page.addInitScript(() => {
-      const kept = JSON.parse(sessionStorage.getItem('bosco/sessione'));
-      sessionStorage.setItem('bosco/sessione', JSON.stringify({ ...kept, game: 'another' }));
-    });
+    // A session kept by another version of the game is played again where
+    // the new one still follows it, and the page says so; where it does
+    // not, the page says so, and a new game starts at the player's word.
+    // The page writes
+    // its session only as the game is answered, so it is changed here
+    // between two answers.
+    const another = (events) => page.evaluate((replaced) => {
+      const head = JSON.parse(localStorage.getItem('bosco/sessione'));
+      localStorage.setItem('bosco/sessione', JSON.stringify({ ...head, game: 'another' }));
+      if (replaced) {
+        localStorage.setItem('bosco/sessione/0', JSON.stringify(replaced));
+      }
+    }, events);
+    await another(null);
     await page.reload();
     await waitFor(page, 'key');
-    assert.match(await page.locator('#esito').textContent(), /nuova partita/);
+    assert.match(await page.locator('#esito').textContent(), /la partita continua/);
+    assert.equal((await storyLines(page)).filter((shown) => shown.includes('Un rumore ti riscuote.')).length, 1);
+    await another([{ read: null }]);
+    await page.reload();
+    await page.waitForFunction(() => /non riesce a riprendere/.test(document.getElementById('storia').textContent));
+    await page.click('.avviso button');
+    await waitFor(page, 'key');
     assert.equal((await storyLines(page)).filter((shown) => shown.includes('Un rumore ti riscuote.')).length, 0);
   });
 
@@ -635,12 +672,15 @@ describe('saves that travel', () => {
     assert.ok(!restored.includes('Vedo un messaggio accartocciato.'));
   });
 
-  pageTest('a game saved in one tab is restored in another opened before it', DESKTOP, async (earlier) => {
+  pageTest('a game saved in one tab is restored in another opened before it, once it takes the game back', DESKTOP, async (earlier) => {
     await start(earlier);
     const later = await earlier.context().newPage();
-    await start(later);
+    await later.goto(site.url);
+    await waitFor(later, 'line');
     await command(later, 'nord');
     await command(later, 'salva');
+    await command(later, 'sud');
+    await earlier.click('.avviso button');
     await command(earlier, 'riprendi');
     assert.equal((await lastAnswer(earlier, 'riprendi'))[2], 'Sei ad un bivio.');
   });
@@ -983,7 +1023,7 @@ describe('reading aids', () => {
     await start(page);
     await command(page, 'salva');
     const reached = [];
-    for (let i = 0; i < 3; ++i) {
+    for (let i = 0; i < 4; ++i) {
       await page.keyboard.press('Tab');
       reached.push(await page.evaluate(() => {
         const element = document.activeElement;
@@ -991,6 +1031,7 @@ describe('reading aids', () => {
       }));
     }
     assert.deepEqual(reached, [
+      "annulla: Annulla l'ultimo comando",
       'scarica: Scarica la partita salvata',
       'carica: Carica una partita salvata',
       'trascrizione: Scarica la trascrizione',

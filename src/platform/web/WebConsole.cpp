@@ -71,6 +71,9 @@ void WebConsole::awaitNewGame() {
     if (column_ > 0) {
         newLine();
     }
+    // Set apart from the game's last line, which the page would otherwise
+    // run into it as one paragraph.
+    emit(OWN_LINE_MARK);
     printText("La partita è finita. Premi un tasto per cominciarne una nuova.");
     // Whatever the key: the page has nothing else to offer.
     readKey();

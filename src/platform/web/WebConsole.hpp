@@ -12,9 +12,11 @@ namespace bosco {
 class WebConsole final : public LineConsole {
 public:
     // Marks in the text handed to the page: a line end of the 80-column rule
-    // (the game's own are "\n"), and the start of a cleared screen.
+    // (the game's own are "\n"), the start of a cleared screen, and the
+    // start of a line that is the page's own, not the game's.
     static constexpr std::string_view WRAP_MARK = "\v";
     static constexpr std::string_view CLEAR_MARK = "\f";
+    static constexpr std::string_view OWN_LINE_MARK = "\x1e";
 
     void clearScreen() override;
 

@@ -1,0 +1,140 @@
+// The game in progress outlasts the tab, the browser and a second tab, and
+// keeping it costs an answer the same late in a long game as at its start.
+import { describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import {
+  DESKTOP, ENGINE, PROMPT, answer, command, launchBrowser, pressKey, storyLines, throughTitle, unlessUnsupported, waitFor,
+} from '../driver.mjs';
+import { pageCases, paste } from './page-cases.mjs';
+
+const cases = pageCases();
+const { pageTest } = cases;
+const AWAY = "La partita continua in un'altra scheda.";
+
+async function start(page) {
+  await page.goto(cases.site.url);
+  await throughTitle(page);
+}
+
+// The typed commands a story shows, in order.
+const typedCommands = (lines) => lines.filter((shown) => shown.startsWith(PROMPT) && shown !== PROMPT).map((shown) => shown.slice(PROMPT.length));
+
+// The story, and the entry typed but not sent.
+async function where(page) {
+  return { lines: await storyLines(page), entry: await page.locator('#comando').inputValue() };
+}
+
+describe('the game kept', () => {
+  // A new tab of the site finds the game too, as the next case shows: what
+  // a tab keeps for itself alone is gone with it.
+  test('a game goes on where it stood, the entry typed too, after its browser was closed', (t) => unlessUnsupported(t, async () => {
+    if (ENGINE === 'webkit') {
+      t.skip('webkit: every session of WebKitWebDriver has a passing profile of its own, gone when the browser closes');
+      return;
+    }
+    const profile = await mkdtemp(path.join(tmpdir(), 'bosco-profile-'));
+    try {
+      let context = await launchBrowser(profile, DESKTOP);
+      let page = await context.newPage();
+      await start(page);
+      await command(page, 'nord');
+      await command(page, 'prendi il messaggio');
+      await page.keyboard.type('leggi il mes');
+      const before = await where(page);
+      await context.close();
+      context = await launchBrowser(profile, DESKTOP);
+      try {
+        page = await context.newPage();
+        await page.goto(cases.site.url);
+        await waitFor(page, 'line');
+        assert.deepEqual(await where(page), before);
+        await page.keyboard.type('saggio');
+        await page.keyboard.press('Enter');
+        await page.waitForFunction(() => window.bosco.transcript().includes('leggi il messaggio\n'));
+      } finally {
+        await context.close();
+      }
+    } finally {
+      await rm(profile, { recursive: true, force: true });
+    }
+  }));
+
+  pageTest('two tabs play one game: the second takes it on, the first stops and can take it back', DESKTOP, async (first) => {
+    await start(first);
+    await command(first, 'nord');
+    const story = await storyLines(first);
+    const second = await first.context().newPage();
+    await second.goto(cases.site.url);
+    await waitFor(second, 'line');
+    assert.deepEqual(await storyLines(second), story);
+    await first.waitForFunction((away) => document.getElementById('storia').innerText.includes(away), AWAY);
+    assert.equal(await first.evaluate(() => [window.bosco.awaiting(), document.getElementById('comando').hidden].join()), ',true');
+    // Keys in the first tab change nothing of the game.
+    await first.keyboard.type('sud\n');
+    await command(second, 'prendi il messaggio');
+    await first.click('.avviso button');
+    await waitFor(first, 'line');
+    const lines = await storyLines(first);
+    assert.deepEqual(typedCommands(lines), ['nord', 'prendi il messaggio']);
+    await second.waitForFunction((away) => document.getElementById('storia').innerText.includes(away), AWAY);
+  });
+
+  pageTest('an answer late in a long game writes no more to the storage than one at its start', DESKTOP, async (page) => {
+    await start(page);
+    await page.evaluate(() => {
+      window.written = 0;
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (name, value) {
+        window.written += name.length + String(value).length;
+        return setItem.call(this, name, value);
+      };
+    });
+    const writes = async (typed) => {
+      await page.evaluate(() => { window.written = 0; });
+      await command(page, typed);
+      return page.evaluate(() => window.written);
+    };
+    const early = await writes('guarda');
+    const commands = 600;
+    await answer(page, 'line', () => paste(page, 'nord\nsud\n'.repeat(commands / 2)), 60000);
+    await page.waitForFunction((typed) => window.bosco.transcript().split('\n').length > typed * 3, commands, { timeout: 60000 });
+    await page.waitForFunction(() => document.getElementById('comando').value === '' && window.bosco.awaiting() === 'line');
+    const late = await writes('guarda');
+    const session = await page.evaluate(() => Object.keys(localStorage).reduce((sum, name) => sum + localStorage.getItem(name).length, 0));
+    assert.ok(late < 2 * early + 4096 && late * 4 < session, `${early} bytes written at the start, ${late} late, ${session} kept`);
+  });
+
+  pageTest('a storage that takes no more is said at once, while SALVA can still be tried', DESKTOP, async (page) => {
+    await start(page);
+    await command(page, 'nord');
+    await page.evaluate(() => {
+      Storage.prototype.setItem = function () {
+        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      };
+    });
+    await command(page, 'guarda');
+    assert.match(await page.locator('#esito').textContent(), /non ha più spazio.*SALVA/);
+    await command(page, 'sud');
+    assert.ok((await storyLines(page)).includes(PROMPT + 'sud'));
+  });
+
+  pageTest('"Nuova partita" asks first: No goes on with the game, Sì starts a new one', DESKTOP, async (page) => {
+    await start(page);
+    await command(page, 'nord');
+    for (const no of [(p) => p.keyboard.press('n'), (p) => p.keyboard.press('Escape'), (p) => p.click('#conferma button:text-is("No")')]) {
+      await page.click('#nuova');
+      assert.equal(await page.locator('#conferma').isVisible(), true);
+      await no(page);
+      assert.equal(await page.locator('#conferma').isVisible(), false);
+      await command(page, 'guarda');
+    }
+    assert.deepEqual(typedCommands(await storyLines(page)), ['nord', 'guarda', 'guarda', 'guarda']);
+    await page.click('#nuova');
+    await page.click('#conferma button:text-is("Sì")');
+    await pressKey(page, ' ');
+    assert.equal((await storyLines(page)).filter((shown) => shown.startsWith(PROMPT)).length, 0);
+  });
+});
