@@ -120,7 +120,9 @@ serve: web
 
 # Played beside the native game in a pipe with the same keys, in each engine
 # of ENGINES: Chromium through Playwright, Firefox ESR over WebDriver BiDi,
-# WebKitGTK's MiniBrowser on an Xvfb screen through WebKitWebDriver.
+# WebKitGTK's MiniBrowser on an Xvfb screen through WebKitWebDriver. Every
+# case has its own deadline; once the last has ended, nothing a stuck one
+# left running keeps the run from ending.
 ENGINES ?= chromium firefox webkit
 test-web: $(addprefix test-web-,$(ENGINES))
 
@@ -132,7 +134,7 @@ need_engine_webkit = $(call need,WebKitWebDriver,webkit2gtk-driver) && $(call ne
 test-web-chromium test-web-firefox test-web-webkit: test-web-%: web $(BUILD_DIR)/bosco
 	@$(need_engine_$*)
 	@$(need_packages)
-	cd web && BOSCO_ENGINE=$* BOSCO_NATIVE=$(abspath $(BUILD_DIR))/bosco node --test test/
+	cd web && BOSCO_ENGINE=$* BOSCO_NATIVE=$(abspath $(BUILD_DIR))/bosco node --test --test-force-exit test/
 
 # The site's size and its times in Chromium, on a throttled link.
 measure-web: web
