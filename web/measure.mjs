@@ -321,6 +321,8 @@ try {
   const began = Date.now();
   for (const at of TIMED_AT) {
     await untimed(page, played, at - 1);
+    // A long game takes minutes in some engines: where it stands.
+    console.log(`at command ${at} after ${((Date.now() - began) / 1000).toFixed(0)} s`);
     const frame = await settled(page);
     long.at.push({ at, frame, ...(await typed(page, at - 1, TIMED)) });
     played = at - 1 + TIMED;
