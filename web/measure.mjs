@@ -54,7 +54,7 @@ const CHECKS = {
   // The answer and the keystroke at the long game's end, against its start
   // and one frame more: a time to the frame drawn is one frame longer
   // whenever the work is done just after a frame began.
-  growth: 3,
+  growth: 2,
   // The pause against the length the game asks for.
   pause: 0.05,
 };
