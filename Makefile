@@ -186,7 +186,9 @@ serve: web
 
 # Played beside the native game in a pipe with the same keys, in each engine
 # of ENGINES: Chromium through Playwright, Firefox ESR over WebDriver BiDi,
-# WebKitGTK's MiniBrowser on an Xvfb screen through WebKitWebDriver.
+# WebKitGTK's MiniBrowser on an Xvfb screen through WebKitWebDriver. Every
+# case has its own deadline; once the last has ended, nothing a stuck one
+# left running keeps the run from ending.
 ENGINES ?= chromium firefox webkit
 test-web: $(addprefix test-web-,$(ENGINES))
 
@@ -198,13 +200,16 @@ need_engine_webkit = $(call need,WebKitWebDriver,webkit2gtk-driver) && $(call ne
 test-web-chromium test-web-firefox test-web-webkit: test-web-%: web $(BUILD_DIR)/bosco
 	@$(need_engine_$*)
 	@$(need_packages)
-	cd web && BOSCO_ENGINE=$* BOSCO_NATIVE=$(abspath $(BUILD_DIR))/bosco node --test test/
+	cd web && BOSCO_ENGINE=$* BOSCO_NATIVE=$(abspath $(BUILD_DIR))/bosco node --test --test-force-exit test/
 
-# The site's size and its times in Chromium, on a throttled link.
+# The site's size and its times as a benchmark, in ENGINE (chromium, firefox
+# or webkit): loading (on a throttled link in Chromium), and a long game of
+# LONG_GAME commands. Only checks that compare times of one run fail it.
+ENGINE ?= chromium
 measure-web: web
-	@$(need_chromium)
+	@$(need_engine_$(ENGINE))
 	@$(need_packages)
-	cd web && node measure.mjs
+	cd web && BOSCO_ENGINE=$(ENGINE) node measure.mjs
 
 # The Windows edition, cross-built with Debian's mingw-w64 into
 # build-windows/bosco.exe, and its suite with GoogleTest built from Debian's

@@ -3,10 +3,11 @@
 // measuring script share it.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { test as nodeTest } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { Unsupported } from './engines/facade.mjs';
 import { serve } from './serve.mjs';
@@ -31,6 +32,19 @@ export async function serveSite(root = SITE) {
   return { ...site, origin: new URL(site.url).origin };
 }
 
+// Every folder this process or a browser it starts makes in TMPDIR goes
+// into one of the process's own, so whatever is left there at the end is
+// known to be ours, whatever else runs on the machine; it goes when the
+// process does.
+export const TEMPORARY = mkdtempSync(path.join(tmpdir(), 'bosco-run-'));
+process.env.TMPDIR = TEMPORARY;
+process.once('exit', () => rmSync(TEMPORARY, { recursive: true, force: true }));
+
+// What the cases and the browsers have left in the process's own TMPDIR.
+export function leftInTemporary() {
+  return readdir(TEMPORARY);
+}
+
 // The engine the tests run in: BOSCO_ENGINE, chromium unless it names
 // another module of engines/.
 export const ENGINE = process.env.BOSCO_ENGINE || 'chromium';
@@ -42,25 +56,37 @@ export function launchBrowser(profile, options = {}) {
   return engine.launch(profile, options);
 }
 
-// A case that hangs fails after this long, and the next one runs.
-const CASE_MS = 120000;
+// Every case has a deadline of its own: one that hangs fails after this
+// long, what it opened is closed, and the next one runs.
+export const CASE_MS = 120000;
+
+export function test(name, body) {
+  return nodeTest(name, { timeout: CASE_MS }, body);
+}
+
+// `close` run once, at the end of the case `t` or at its deadline,
+// whichever comes first: a case stuck on a page that is closed under it
+// fails at once rather than hold the browser.
+export function closedWith(t, close) {
+  let closing = null;
+  const once = () => {
+    closing ??= close();
+    return closing;
+  };
+  t.signal.addEventListener('abort', () => once().catch(() => {}), { once: true });
+  return once;
+}
 
 // Runs a test's body; what the engine's driver cannot do skips the test,
 // saying what is missing.
 export async function unlessUnsupported(t, body) {
-  let timer;
-  const late = new Promise((resolve, reject) => {
-    timer = setTimeout(() => reject(new Error(`the case still ran after ${CASE_MS} ms`)), CASE_MS);
-  });
   try {
-    await Promise.race([body(), late]);
+    await body();
   } catch (error) {
     if (!(error instanceof Unsupported)) {
       throw error;
     }
     t.skip(`${ENGINE}: ${error.message}`);
-  } finally {
-    clearTimeout(timer);
   }
 }
 

@@ -1,7 +1,7 @@
 // The site in a real browser of the engine BOSCO_ENGINE names, played as a
 // person would, each test in a fresh profile of its own so any one of them
 // runs alone.
-import { after, before, describe, test } from 'node:test';
+import { after, before, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { cp, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import http from 'node:http';
@@ -11,10 +11,10 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
-  DESKTOP, ENGINE, GAME_OVER, PHONE, PROMPT, ROOT, SAVE_NAME, SITE, TITLE,
-  answer, answerTo, command, key, launchBrowser, line, openPage, play, playPipe, pressKey, reply,
-  pauseUnit, roomLine, serveSite, storyLines, throughTitle, touchScreen, unlessUnsupported, waitFor, walk,
-  worldRooms, yesNo,
+  CASE_MS, DESKTOP, ENGINE, GAME_OVER, PHONE, PROMPT, ROOT, SAVE_NAME, SITE, TITLE,
+  answer, answerTo, closedWith, command, key, launchBrowser, leftInTemporary, line, openPage, play, playPipe,
+  pressKey, reply, pauseUnit, roomLine, serveSite, storyLines, test, throughTitle, touchScreen, unlessUnsupported,
+  waitFor, walk, worldRooms, yesNo,
 } from '../driver.mjs';
 import { serve } from '../serve.mjs';
 import { linesWithBreaks } from './page-cases.mjs';
@@ -45,12 +45,15 @@ before(async () => {
   rooms = await worldRooms();
   site = await serveSite();
   browser = await launchBrowser();
-});
+}, { timeout: CASE_MS });
 
+// Every folder a case or a browser made in TMPDIR is gone with them, also
+// after a case that failed.
 after(async () => {
   await browser?.close();
   site?.server.close();
-});
+  assert.deepEqual(await leftInTemporary(), [], 'left in TMPDIR');
+}, { timeout: CASE_MS });
 
 // A test on a page of its own; a page error, a console error or a request
 // that leaves the site fails it.
@@ -58,10 +61,11 @@ function pageTest(name, options, body) {
   test(name, (t) => unlessUnsupported(t, async () => {
     const problems = [];
     const page = await openPage(browser, site, problems, options);
+    const close = closedWith(t, () => page.context().close());
     try {
       await body(page, problems);
     } finally {
-      await page.context().close();
+      await close();
     }
     assert.deepEqual(problems, []);
   }));
@@ -388,12 +392,15 @@ describe('a page for a phone, and for any font', () => {
   });
 
   test('with a minimum font size of 24, a larger default and wide characters, nothing goes sideways', (t) => unlessUnsupported(t, async () => {
+    // The profile goes however the case ends, an engine that takes no font
+    // sizes included.
     const profile = await mkdtemp(path.join(tmpdir(), 'bosco-profile-'));
-    await mkdir(path.join(profile, 'Default'));
-    await writeFile(path.join(profile, 'Default', 'Preferences'),
-      JSON.stringify({ webkit: { webprefs: { minimum_font_size: 24, default_font_size: 20 } } }));
-    const context = await launchBrowser(profile, DESKTOP);
+    let context;
     try {
+      await mkdir(path.join(profile, 'Default'));
+      await writeFile(path.join(profile, 'Default', 'Preferences'),
+        JSON.stringify({ webkit: { webprefs: { minimum_font_size: 24, default_font_size: 20 } } }));
+      context = await launchBrowser(profile, DESKTOP);
       const page = await context.newPage();
       await start(page);
       if (ENGINE !== 'firefox') {
@@ -433,7 +440,7 @@ describe('a page for a phone, and for any font', () => {
         assert.ok(!shown.side || shown.game <= shown.aside, `${width}: ${JSON.stringify(shown)}`);
       }
     } finally {
-      await context.close();
+      await context?.close();
       await rm(profile, { recursive: true, force: true });
     }
   }));
@@ -718,6 +725,8 @@ describe('saves that travel', () => {
       const shown = await lastAnswer(page, 'riprendi');
       if (taken) {
         assert.match(said, /RIPRENDI/, name);
+        // Kept byte for byte, however long: it downloads as it came.
+        assert.deepEqual((await downloaded(page, '#scarica')).bytes, bytes, name);
         assert.equal(shown[2], 'Sei ad un bivio.', name);
         await command(page, 'inventario');
         assert.ok((await lastAnswer(page, 'inventario')).some((text) => text.includes('un messaggio accartocciato')), name);
@@ -938,19 +947,31 @@ describe('loading, errors and the web app', () => {
         assert.equal(response.headers['x-content-type-options'], 'nosniff', host);
         assert.equal(response.headers['referrer-policy'], 'no-referrer', host);
       }
-      const started = Date.now();
-      await new Promise((resolve, reject) => net.connect(port, '127.0.0.1').on('close', resolve).on('error', reject));
-      assert.ok(Date.now() - started < 3000, `${Date.now() - started} ms`);
+      // A connection that sends nothing is closed by the server within ten
+      // times its idle timeout; one it keeps fails the case, rather than
+      // wait for ever.
+      const socket = net.connect(port, '127.0.0.1');
+      const closed = await new Promise((resolve, reject) => {
+        const late = setTimeout(() => resolve(false), 3000);
+        socket.on('close', () => {
+          clearTimeout(late);
+          resolve(true);
+        }).on('error', reject);
+      });
+      socket.destroy();
+      assert.ok(closed, 'an idle connection still open after 3000 ms');
     } finally {
       own.server.close();
+      own.server.closeAllConnections();
     }
   });
 
   test('the manifest makes the game an app a phone can put on its home screen', (t) => unlessUnsupported(t, async () => {
     // A profile on disk: Chromium installs nothing from a passing one.
     const profile = await mkdtemp(path.join(tmpdir(), 'bosco-profile-'));
-    const context = await launchBrowser(profile, PHONE);
+    let context;
     try {
+      context = await launchBrowser(profile, PHONE);
       const page = await context.newPage();
       await page.goto(site.url);
       await waitFor(page, 'key');
@@ -963,7 +984,7 @@ describe('loading, errors and the web app', () => {
       assert.deepEqual((await cdp.send('Page.getAppManifest')).errors, []);
       assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
     } finally {
-      await context.close();
+      await context?.close();
       await rm(profile, { recursive: true, force: true });
     }
   }));
