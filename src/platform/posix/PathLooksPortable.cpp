@@ -35,6 +35,12 @@ bool lookAt(int directory, const std::string& name, Look& look) {
 
 FileDescriptor enterDirectory(int directory, const std::string& name, Look& look) {
     FileDescriptor entered(::openat(directory, name.c_str(), LOOK_ONLY));
+    // A link or another file put there since the look is refused by the
+    // flags themselves (ELOOP, or EMLINK on FreeBSD; ENOTDIR), another
+    // directory by its identity: either way the name was replaced meanwhile.
+    if (!entered.valid() && errno != ELOOP && errno != EMLINK && errno != ENOTDIR) {
+        return entered;
+    }
     struct stat info {};
     if (!entered.valid() || ::fstat(entered.get(), &info) != 0 || !sameFile(info, look.info)) {
         errno = ENOENT;
