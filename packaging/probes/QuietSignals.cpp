@@ -6,6 +6,7 @@
 // Linux), and no call tells; only sending them does.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -33,9 +34,12 @@ bool endsAProcess(int signal) {
         ::raise(signal);
         ::_exit(0);
     }
+    // With no process to send it to, nothing can be told: the probe fails,
+    // and CMake with it, rather than guess.
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, WUNTRACED) != child) {
-        return true;
+        std::perror("QuietSignals");
+        std::exit(1);
     }
     if (WIFSTOPPED(status)) {
         ::kill(child, SIGKILL);
