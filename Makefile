@@ -109,8 +109,9 @@ sanitize:
 # than twice one in the empty folder. A part that lacks its tool or privilege
 # is skipped.
 SAVES_SECONDS ?= 10
+SAVES_GAMES ?= 4 8
 check-saves: $(BUILD_DIR)/bosco
-	scripts/concurrent-saves $(BUILD_DIR)/bosco $(SAVES_SECONDS) 4 8
+	scripts/concurrent-saves $(BUILD_DIR)/bosco $(SAVES_SECONDS) $(SAVES_GAMES)
 	scripts/saves-in-a-big-folder $(BUILD_DIR)/bosco
 
 # The suite and every recorded playthrough once more, built by clang with
@@ -129,14 +130,24 @@ test-libcxx: $(BUILD_DIR)/bosco
 	ctest --test-dir $(LIBCXX_DIR) --output-on-failure -j $(JOBS)
 	scripts/compare-playthroughs $(BUILD_DIR)/bosco $(LIBCXX_DIR)/bosco $(PLAYTHROUGHS)
 
-# The suite with the save's portable calls, as the BSDs and macOS have them,
-# on this system: a named temporary file with flock, no exchange of names,
-# readdir.
+# The game built with the portable calls, as the BSDs, macOS and musl have
+# them, on this system: a path walk with no O_PATH, a named temporary file
+# with flock, no exchange of names, readdir, the kernel's file systems by
+# their blocks. None of Linux's own calls may be left in it
+# (scripts/portable-calls); then the whole suite, the saves of games at once
+# (briefly: the long run is check-saves') and every recorded playthrough,
+# which must print, save and end exactly as with the Linux build.
 PORTABLE_DIR ?= build-portable
-test-portable:
-	cmake -S . -B $(PORTABLE_DIR) -DCMAKE_BUILD_TYPE=Release -DBOSCO_PORTABLE_POSIX=ON
+PORTABLE_SAVES_SECONDS ?= 5
+test-portable: $(BUILD_DIR)/bosco
+	cmake -S . -B $(PORTABLE_DIR) -DCMAKE_BUILD_TYPE=Release -DBOSCO_PORTABLE_POSIX=ON \
+	    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 	cmake --build $(PORTABLE_DIR) -j $(JOBS)
+	scripts/portable-calls $(PORTABLE_DIR)
 	ctest --test-dir $(PORTABLE_DIR) --output-on-failure -j $(JOBS)
+	$(MAKE) check-saves BUILD_DIR=$(PORTABLE_DIR) SAVES_SECONDS=$(PORTABLE_SAVES_SECONDS) \
+	    SAVES_GAMES=4
+	scripts/compare-playthroughs $(BUILD_DIR)/bosco $(PORTABLE_DIR)/bosco $(PLAYTHROUGHS)
 
 # Not part of `make test`: its own Release build, tests left out.
 bench:

@@ -1,5 +1,7 @@
 #include "platform/posix/EndingSignals.hpp"
 
+#include "QuietSignals.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <iterator>
@@ -11,21 +13,19 @@ namespace bosco::ending {
 
 namespace {
 
-// The signals whose default action is anything but the end of the process:
-// to be ignored, to stop it or to let it go on; and the two no one can catch.
-// Where there is a status key (Ctrl-T), its SIGINFO is ignored by default
-// too; where the name stands for the power failure's signal instead, that
-// one ends the process.
-constexpr int NOT_ENDING[] = {SIGCHLD, SIGURG, SIGWINCH, SIGCONT, SIGTSTP, SIGTTIN, SIGTTOU,
-#if defined(SIGINFO) && (!defined(SIGPWR) || SIGINFO != SIGPWR)
-                              SIGINFO,
-#endif
-                              SIGSTOP, SIGKILL};
+// The two no one can catch, beside those that leave a process running by
+// default: what a player ignores, or what stops the game or lets it go on,
+// never ends it, whichever they are on this system.
+constexpr int UNCATCHABLE[] = {SIGSTOP, SIGKILL};
+
+bool isAmong(const auto& signals, int signal) {
+    return std::find(std::begin(signals), std::end(signals), signal) != std::end(signals);
+}
 
 } // namespace
 
 bool isEnding(int signal) {
-    return std::find(std::begin(NOT_ENDING), std::end(NOT_ENDING), signal) == std::end(NOT_ENDING);
+    return !isAmong(QUIET_SIGNALS, signal) && !isAmong(UNCATCHABLE, signal);
 }
 
 namespace {

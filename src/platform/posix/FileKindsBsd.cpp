@@ -7,9 +7,7 @@
 #include <sys/mount.h>
 #include <sys/param.h>
 
-// The file systems of the BSDs and macOS by their names; extended
-// attributes, which each of them keeps in a way of its own, are not carried
-// over, as a write in place would have kept them.
+// The file systems of the BSDs and macOS by their names.
 namespace bosco::files {
 
 namespace {
@@ -28,10 +26,6 @@ bool onADisk(int fd) {
     return std::none_of(std::begin(KERNELS_OWN), std::end(KERNELS_OWN), [&](const char* name) {
         return std::strcmp(where.f_fstypename, name) == 0;
     });
-}
-
-bool takeOverAttributes(int, int) {
-    return true;
 }
 
 } // namespace bosco::files

@@ -453,7 +453,7 @@ Outcome lookAtWhatWasOpened(const struct stat& opened, const struct stat& looked
 // between two of its steps.
 Outcome trySave(const PathEnd& end, std::string_view bytes) {
     const int directory = end.directory.get();
-    if (!end.found.valid()) {
+    if (!end.found) {
         TemporaryFile temporary(directory, end.name);
         if (!temporary.made() || ::fchmod(temporary.fd(), 0666 & ~currentUmask()) != 0) {
             return Outcome::FAILED;
@@ -524,7 +524,7 @@ FileContents readWholeFile(const std::string& name, std::size_t limit) {
         if (!end) {
             return {FileContents::Status::FAILED, {}};
         }
-        if (!end->found.valid()) {
+        if (!end->found) {
             return {FileContents::Status::MISSING, {}};
         }
         // Read as it would be written: what a neighbour planted in /tmp

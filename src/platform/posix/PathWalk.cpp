@@ -1,4 +1,5 @@
 #include "platform/posix/PathWalk.hpp"
+#include "platform/posix/PathLooks.hpp"
 
 #include <cerrno>
 #include <charconv>
@@ -15,8 +16,6 @@ namespace {
 
 // As many as the kernel itself follows before it gives up on a loop.
 constexpr int MAX_LINK_HOPS = 40;
-
-constexpr int LOOK_ONLY = O_PATH | O_NOFOLLOW | O_CLOEXEC;
 
 // The text of one of the kernel's small files, as /proc/self/uid_map; empty
 // where it cannot be read.
@@ -91,10 +90,11 @@ bool mayFollow(const struct stat& link, int directory) {
            (holder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-std::optional<std::string> linkText(int link) {
+std::optional<std::string> linkText(int directory, const std::string& name,
+                                    const walking::Look& link) {
     std::vector<char> buffer(256);
     for (;;) {
-        const auto got = ::readlinkat(link, "", buffer.data(), buffer.size());
+        const auto got = walking::readLink(directory, name, link, buffer.data(), buffer.size());
         if (got < 0) {
             return std::nullopt;
         }
@@ -120,8 +120,7 @@ void pushNames(std::vector<std::string>& names, const std::string& path) {
 }
 
 FileDescriptor startOf(const std::string& path) {
-    return FileDescriptor(
-        ::open(!path.empty() && path[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return walking::openStart(!path.empty() && path[0] == '/' ? "/" : ".");
 }
 
 // Walks `path`; with `wantDirectory` every name must lead to a directory,
@@ -145,24 +144,22 @@ std::optional<PathEnd> walk(const std::string& path, bool wantDirectory, bool ma
         if (name.empty() || name == ".") {
             continue;
         }
-        FileDescriptor next(::openat(end.directory.get(), name.c_str(), LOOK_ONLY));
-        if (!next.valid() && errno == ENOENT && makeMissing) {
+        walking::Look look;
+        bool there = walking::lookAt(end.directory.get(), name, look);
+        if (!there && errno == ENOENT && makeMissing) {
             if (::mkdirat(end.directory.get(), name.c_str(), 0700) != 0 && errno != EEXIST) {
                 return std::nullopt;
             }
-            next.reset(::openat(end.directory.get(), name.c_str(), LOOK_ONLY));
+            there = walking::lookAt(end.directory.get(), name, look);
         }
-        if (!next.valid()) {
+        if (!there) {
             if (errno == ENOENT && last && !wantDirectory) {
                 end.name = name;
                 return end;
             }
             return std::nullopt;
         }
-        struct stat info {};
-        if (::fstat(next.get(), &info) != 0) {
-            return std::nullopt;
-        }
+        const struct stat& info = look.info;
         if (S_ISLNK(info.st_mode)) {
             if (++hops > MAX_LINK_HOPS) {
                 errno = ELOOP;
@@ -172,7 +169,7 @@ std::optional<PathEnd> walk(const std::string& path, bool wantDirectory, bool ma
                 errno = EACCES;
                 return std::nullopt;
             }
-            const auto text = linkText(next.get());
+            const auto text = linkText(end.directory.get(), name, look);
             if (!text || text->empty()) {
                 errno = ENOENT;
                 return std::nullopt;
@@ -188,7 +185,7 @@ std::optional<PathEnd> walk(const std::string& path, bool wantDirectory, bool ma
         }
         if (last && !wantDirectory) {
             end.name = name;
-            end.found = std::move(next);
+            end.found = true;
             end.info = info;
             return end;
         }
@@ -196,7 +193,12 @@ std::optional<PathEnd> walk(const std::string& path, bool wantDirectory, bool ma
             errno = ENOTDIR;
             return std::nullopt;
         }
-        end.directory = std::move(next);
+        // Entered only once it is known to be a directory, so that nothing
+        // else is ever opened on the way.
+        end.directory = walking::enterDirectory(end.directory.get(), name, look);
+        if (!end.directory.valid()) {
+            return std::nullopt;
+        }
     }
     if (!wantDirectory) {
         // The path names a directory, as "." or "dir/" do.

@@ -20,13 +20,14 @@
 namespace bosco {
 
 // Where a path ends: the directory that holds its last name (opened for
-// looking only, O_PATH), that name once the links are followed, and what is
-// there now, if anything.
+// looking only), that name once the links are followed, and what is there
+// now, if anything. What is there is looked at, never opened: the caller
+// opens it as it means to use it, and checks that it is what was looked at.
 struct PathEnd {
     FileDescriptor directory;
     std::string name;
-    FileDescriptor found; // O_PATH, not valid when nothing is there
-    struct stat info {};  // of `found`
+    bool found = false;  // whether anything is there
+    struct stat info {}; // of what is there
 };
 
 // The end of `path` (relative to the current directory or absolute). A link
