@@ -2,9 +2,11 @@
 // browser of the engine for the whole file, and a case on a page of its own,
 // in a fresh profile, which a page error, a console error or a request that
 // leaves the site fails.
-import { after, before, test } from 'node:test';
+import { after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, serveSite, storyLines, unlessUnsupported, worldRooms } from '../driver.mjs';
+import {
+  CASE_MS, launchBrowser, leftInTemporary, openPage, serveSite, storyLines, test, unlessUnsupported, worldRooms,
+} from '../driver.mjs';
 
 export function pageCases() {
   const cases = {};
@@ -12,11 +14,13 @@ export function pageCases() {
     cases.rooms = await worldRooms();
     cases.site = await serveSite();
     cases.browser = await launchBrowser();
-  });
+  }, { timeout: CASE_MS });
+  // Whatever a case or the browser made in TMPDIR goes with them.
   after(async () => {
     await cases.browser?.close();
     cases.site?.server.close();
-  });
+    assert.deepEqual(await leftInTemporary(), [], 'left in TMPDIR');
+  }, { timeout: CASE_MS });
   cases.pageTest = (name, options, body) => test(name, (t) => unlessUnsupported(t, async () => {
     const problems = [];
     const page = await openPage(cases.browser, cases.site, problems, options);

@@ -1,14 +1,14 @@
 // The page as it reads: the browser's own font size, the game's end set
 // apart, an epitaph as the game lays it out, the command on the prompt's
 // line, and the panel's heading in view with the help open.
-import { describe, test } from 'node:test';
+import { describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
-  DESKTOP, GAME_OVER, PHONE, command, launchBrowser, pressKey, storyLines, throughTitle, touchScreen, unlessUnsupported,
-  waitFor, walk, yesNo,
+  DESKTOP, GAME_OVER, PHONE, command, launchBrowser, pressKey, storyLines, test, throughTitle, touchScreen,
+  unlessUnsupported, waitFor, walk, yesNo,
 } from '../driver.mjs';
 import { pageCases } from './page-cases.mjs';
 

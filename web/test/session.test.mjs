@@ -1,12 +1,12 @@
 // The game in progress outlasts the tab, the browser and a second tab, and
 // keeping it costs an answer the same late in a long game as at its start.
-import { describe, test } from 'node:test';
+import { describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
-  DESKTOP, ENGINE, PROMPT, answer, command, launchBrowser, pressKey, storyLines, throughTitle, unlessUnsupported, waitFor,
+  DESKTOP, ENGINE, PROMPT, answer, command, launchBrowser, pressKey, storyLines, test, throughTitle, unlessUnsupported, waitFor,
 } from '../driver.mjs';
 import { pageCases, paste } from './page-cases.mjs';
 
