@@ -40,6 +40,44 @@
 namespace bosco {
 namespace {
 
+// What `body` says when it runs in a process of its own (as another user, or
+// with mounts of its own), and how that process ended: -1 where there was no
+// process. A body may end its process itself with a status of its own.
+struct ProcessSaid {
+    int status = -1;
+    std::string said;
+};
+
+ProcessSaid saidInAProcessOfItsOwn(const std::function<std::string()>& body) {
+    int out[2];
+    if (::pipe(out) != 0) {
+        return {};
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(out[0]);
+        ::close(out[1]);
+        return {};
+    }
+    if (child == 0) {
+        ::close(out[0]);
+        const auto said = body();
+        ::_exit(::write(out[1], said.data(), said.size()) == static_cast<ssize_t>(said.size())
+                    ? 0
+                    : 101);
+    }
+    ::close(out[1]);
+    ProcessSaid result;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) {
+        result.said.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(out[0]);
+    // Only this child: waiting for any would take another's end for its own.
+    ::waitpid(child, &result.status, 0);
+    return result;
+}
+
 namespace fs = std::filesystem;
 
 // The save on disk: what the game writes where, and what it refuses to read.
@@ -1092,12 +1130,7 @@ TEST_F(FileServicesTest, ASaveIntoASingleFileMountedOverItIsWrittenInPlace) {
         if (c.twin) {
             fs::create_hard_link("volume.sit", "twin.sit");
         }
-        int out[2];
-        ASSERT_EQ(::pipe(out), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0) << std::strerror(errno);
-        if (child == 0) {
-            ::close(out[0]);
+        const auto [status, said] = saidInAProcessOfItsOwn([&] {
             std::string said;
             if (::unshare(CLONE_NEWNS) != 0 ||
                 ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
@@ -1111,19 +1144,8 @@ TEST_F(FileServicesTest, ASaveIntoASingleFileMountedOverItIsWrittenInPlace) {
                 saveGame(game);
                 said = console.output();
             }
-            ::_exit(::write(out[1], said.data(), said.size()) == static_cast<ssize_t>(said.size())
-                        ? 0
-                        : 1);
-        }
-        ::close(out[1]);
-        std::string said;
-        char buffer[256];
-        for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) {
-            said.append(buffer, static_cast<std::size_t>(got));
-        }
-        ::close(out[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
+            return said;
+        });
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": " << status;
         if (said.starts_with("skip: ")) {
             GTEST_SKIP() << said.substr(6);
@@ -1238,37 +1260,14 @@ std::string saveAs(Person saver, const fs::path& directory) {
         fs::current_path(previous);
         return said;
     }
-    int out[2];
-    EXPECT_EQ(::pipe(out), 0);
-    const pid_t child = ::fork();
-    if (child < 0) {
-        // Waiting for any child instead would take another's end for a save.
-        ADD_FAILURE() << "no process for the saver: " << std::strerror(errno);
-        ::close(out[0]);
-        ::close(out[1]);
-        return {};
-    }
-    if (child == 0) {
-        ::close(out[0]);
+    const auto [status, said] = saidInAProcessOfItsOwn([&] {
         if (::setgroups(saver.otherGroups.size(), saver.otherGroups.data()) != 0 ||
             ::setgid(saver.gid) != 0 || ::setuid(saver.uid) != 0 ||
             ::chdir(directory.c_str()) != 0) {
             ::_exit(100);
         }
-        const auto said = save();
-        ::_exit(::write(out[1], said.data(), said.size()) == static_cast<ssize_t>(said.size())
-                    ? 0
-                    : 101);
-    }
-    ::close(out[1]);
-    std::string said;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) {
-        said.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+        return save();
+    });
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the saver's process: " << status;
     return said;
 }

@@ -5,18 +5,12 @@
 import { describe } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  DESKTOP, PROMPT, answer, command, pressKey, storyLines, throughTitle, waitFor, yesNo,
+  DESKTOP, PROMPT, answer, command, pressKey, storyLines, waitFor, yesNo,
 } from '../driver.mjs';
-import { pageCases } from './page-cases.mjs';
+import { NARROW, pageCases } from './page-cases.mjs';
 
 const cases = pageCases();
-const { pageTest } = cases;
-const NARROW = { viewport: { width: 390, height: 844 } };
-
-async function start(page) {
-  await page.goto(cases.site.url);
-  await throughTitle(page);
-}
+const { pageTest, start } = cases;
 
 // Where an element is drawn, in the window: null when it is not drawn.
 const boxOf = (page, selector) => page.evaluate((wanted) => {

@@ -3,19 +3,12 @@
 import { describe } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  DESKTOP, PROMPT, answer, command, key, line, playPipe, pressKey, reply, storyLines, throughTitle, waitFor, walk, yesNo,
+  DESKTOP, PROMPT, answer, command, key, line, playPipe, pressKey, reply, storyLines, waitFor, walk, yesNo,
 } from '../driver.mjs';
-import { linesWithBreaks, pageCases, paste } from './page-cases.mjs';
+import { linesWithBreaks, NARROW, pageCases, paste, ZOMBIE_GRAVEYARD } from './page-cases.mjs';
 
 const cases = pageCases();
-const { pageTest } = cases;
-const ZOMBIE_GRAVEYARD = 21;
-const NARROW = { viewport: { width: 390, height: 844 } };
-
-async function start(page) {
-  await page.goto(cases.site.url);
-  await throughTitle(page);
-}
+const { pageTest, start } = cases;
 
 // The typed commands the story shows, in order.
 async function typedCommands(page) {

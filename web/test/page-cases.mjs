@@ -5,11 +5,21 @@
 import { after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  CASE_MS, launchBrowser, leftInTemporary, openPage, serveSite, storyLines, test, unlessUnsupported, worldRooms,
+  CASE_MS, launchBrowser, leftInTemporary, openPage, serveSite, storyLines, test, throughTitle, unlessUnsupported,
+  worldRooms,
 } from '../driver.mjs';
+
+// A phone's window, and the graveyard where the zombies wait.
+export const NARROW = { viewport: { width: 390, height: 844 } };
+export const ZOMBIE_GRAVEYARD = 21;
 
 export function pageCases() {
   const cases = {};
+  // The site opened and its title passed, at the first command prompt.
+  cases.start = async (page) => {
+    await page.goto(cases.site.url);
+    await throughTitle(page);
+  };
   before(async () => {
     cases.rooms = await worldRooms();
     cases.site = await serveSite();

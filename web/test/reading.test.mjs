@@ -10,17 +10,10 @@ import {
   DESKTOP, GAME_OVER, PHONE, command, launchBrowser, pressKey, storyLines, test, throughTitle, touchScreen,
   unlessUnsupported, waitFor, walk, yesNo,
 } from '../driver.mjs';
-import { pageCases } from './page-cases.mjs';
+import { NARROW, pageCases, ZOMBIE_GRAVEYARD } from './page-cases.mjs';
 
 const cases = pageCases();
-const { pageTest } = cases;
-const ZOMBIE_GRAVEYARD = 21;
-const NARROW = { viewport: { width: 390, height: 844 } };
-
-async function start(page) {
-  await page.goto(cases.site.url);
-  await throughTitle(page);
-}
+const { pageTest, start } = cases;
 
 // Where each of `texts` starts, drawn: its left edge from the story's.
 const startsOf = (page, texts) => page.evaluate((wanted) => {

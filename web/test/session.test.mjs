@@ -6,18 +6,13 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
-  DESKTOP, ENGINE, PROMPT, answer, command, launchBrowser, pressKey, storyLines, test, throughTitle, unlessUnsupported, waitFor,
+  DESKTOP, ENGINE, PROMPT, answer, command, launchBrowser, pressKey, storyLines, test, unlessUnsupported, waitFor,
 } from '../driver.mjs';
 import { pageCases, paste } from './page-cases.mjs';
 
 const cases = pageCases();
-const { pageTest } = cases;
+const { pageTest, start } = cases;
 const AWAY = "La partita continua in un'altra scheda.";
-
-async function start(page) {
-  await page.goto(cases.site.url);
-  await throughTitle(page);
-}
 
 // The typed commands a story shows, in order.
 const typedCommands = (lines) => lines.filter((shown) => shown.startsWith(PROMPT) && shown !== PROMPT).map((shown) => shown.slice(PROMPT.length));
