@@ -195,6 +195,58 @@
   let takenOver = false;
   let storageFull = false;
 
+  // The story kept with the session, so that a reload shows it at once and
+  // the game starts at its last command prompt from the state it had there
+  // instead of playing the night again: the text shown up to each command
+  // prompt, since the one before, with where in the session the commands
+  // typed in between stand (for Annulla); and the game's state at the last
+  // few prompts, the one a reload starts at and those Annulla goes back to.
+  // They are stored in parts as the events are.
+  const PIECE_KEY = (part) => SESSION + '/storia/' + part;
+  const KEPT_PROMPTS = 4;
+  // Fewer pieces than events to a part, as a piece is a screenful's text:
+  // the part an answer rewrites stays small late in a long game too.
+  const PART_PIECES = 20;
+  let pieces = [];
+  let prompts = [];
+  let shownSince = '';
+  let commandsSince = 0;
+  let storedPieces = 0;
+  let storedPieceParts = 0;
+  // The state the game has told of at the prompt it is about to show.
+  let promptState = null;
+  // How many events of the session were played again since the page loaded.
+  let replayedEvents = 0;
+
+  // At a command prompt the game told of: the story up to it is a piece.
+  function keepPrompt(at) {
+    if (!promptState) {
+      return;
+    }
+    pieces.push({ text: shownSince, commands: commands.slice(commandsSince) });
+    shownSince = '';
+    commandsSince = commands.length;
+    prompts.push({ at, pieces: pieces.length, ...promptState });
+    prompts = prompts.slice(-KEPT_PROMPTS);
+    promptState = null;
+  }
+
+  // The parts of `list` from the one that holds its `stored`th item on,
+  // each under its own key, and those past its end removed.
+  function storeParts(kept, list, stored, size, key) {
+    const parts = Math.ceil(list.length / size);
+    for (let part = Math.floor(Math.min(stored, list.length) / size); part < parts; ++part) {
+      kept.setItem(key(part), JSON.stringify(list.slice(part * size, (part + 1) * size)));
+    }
+    return parts;
+  }
+
+  function removeParts(kept, from, to, key) {
+    for (let part = from; part < to; ++part) {
+      kept.removeItem(key(part));
+    }
+  }
+
   function keepSession(event) {
     if (!replaying()) {
       session.push(event);
@@ -221,17 +273,20 @@
       return;
     }
     try {
-      storedEvents = Math.min(storedEvents, session.length);
-      const parts = Math.ceil(session.length / PART_EVENTS);
-      for (let part = Math.floor(storedEvents / PART_EVENTS); part < parts; ++part) {
-        kept.setItem(partKey(part), JSON.stringify(session.slice(part * PART_EVENTS, (part + 1) * PART_EVENTS)));
-      }
-      kept.setItem(SESSION, JSON.stringify({ game: GAME_VERSION, owner: tab, parts, length: session.length }));
-      for (let part = parts; part < storedParts; ++part) {
-        kept.removeItem(partKey(part));
-      }
+      // A prompt past the session's end was taken back.
+      prompts = prompts.filter((prompt) => prompt.at <= session.length);
+      const pieceParts = storeParts(kept, pieces, storedPieces, PART_PIECES, PIECE_KEY);
+      const parts = storeParts(kept, session, storedEvents, PART_EVENTS, partKey);
+      kept.setItem(SESSION, JSON.stringify({
+        game: GAME_VERSION, owner: tab, parts, length: session.length,
+        pieceParts, pieces: pieces.length, prompts,
+      }));
+      removeParts(kept, parts, storedParts, partKey);
+      removeParts(kept, pieceParts, storedPieceParts, PIECE_KEY);
       storedEvents = session.length;
       storedParts = parts;
+      storedPieces = pieces.length;
+      storedPieceParts = pieceParts;
     } catch {
       // Over what the browser lets the site keep: said once, while the
       // game can still be saved.
@@ -254,7 +309,8 @@
   }
   field.addEventListener('input', storeDraft);
 
-  // The session as the storage keeps it: { game, events, draft }, or null.
+  // The session as the storage keeps it: { game, events, draft, pieces,
+  // prompts }, or null.
   // A tab of the version before this one kept it for itself alone, in
   // sessionStorage, all in one.
   function storedSession() {
@@ -266,7 +322,23 @@
           events.push(...JSON.parse(storage().getItem(partKey(part)) ?? '[]'));
         }
         storedParts = head.parts;
-        return { game: head.game, events: events.slice(0, head.length), draft: storage().getItem(DRAFT) ?? '' };
+        const kept = { game: head.game, events: events.slice(0, head.length), draft: storage().getItem(DRAFT) ?? '' };
+        // The last prompt this game can start at; its story, read only then.
+        const prompt = head.game === GAME_VERSION &&
+          (head.prompts ?? []).findLast((p) => p.at <= kept.events.length && p.pieces <= head.pieces);
+        storedPieceParts = head.pieceParts ?? 0;
+        if (prompt) {
+          const story = [];
+          for (let part = 0; part < Math.ceil(prompt.pieces / PART_PIECES); ++part) {
+            story.push(...JSON.parse(storage().getItem(PIECE_KEY(part)) ?? '[]'));
+          }
+          if (story.length >= prompt.pieces) {
+            kept.pieces = story.slice(0, prompt.pieces);
+            kept.prompts = head.prompts.filter((p) => p.at <= prompt.at);
+            kept.prompt = prompt;
+          }
+        }
+        return kept;
       }
       const older = JSON.parse(storage('sessionStorage')?.getItem(SESSION) ?? 'null');
       return Array.isArray(older?.events) ? { game: older.game, events: older.events, draft: '' } : null;
@@ -278,9 +350,8 @@
   function forgetSession() {
     try {
       const kept = storage();
-      for (let part = 0; part < Math.max(storedParts, storedHead()?.parts ?? 0); ++part) {
-        kept.removeItem(partKey(part));
-      }
+      removeParts(kept, 0, Math.max(storedParts, storedHead()?.parts ?? 0), partKey);
+      removeParts(kept, 0, Math.max(storedPieceParts, storedHead()?.pieceParts ?? 0), PIECE_KEY);
       kept.removeItem(SESSION);
       kept.removeItem(DRAFT);
       storage('sessionStorage')?.removeItem(SESSION);
@@ -318,6 +389,7 @@
     const event = session[replayAt];
     if (event !== undefined && fits(event)) {
       ++replayAt;
+      ++replayedEvents;
       return event;
     }
     const fitted = replayAt === session.length;
@@ -563,6 +635,7 @@
       return;
     }
     document.getElementById('attesa')?.remove();
+    shownSince += text;
     transcript += text.replaceAll(WRAP, '\n').replaceAll(CLEAR, '').replaceAll(OWN_LINE, '');
     let cleared = null;
     for (const piece of text.split(/([\n\v\f\x1e])/)) {
@@ -704,6 +777,7 @@
   });
 
   function awaitLine(awaited) {
+    keepPrompt(replaying() ? replayAt : session.length);
     const again = replayed((event) => typeof event === 'string');
     if (takenOver) {
       // The game is played elsewhere, or not at all: this page waits for ever.
@@ -1177,10 +1251,45 @@
       story.setAttribute('aria-live', 'off');
       story.setAttribute('aria-busy', 'true');
     }
+    if (kept?.prompt) {
+      // The story up to the last prompt, shown at once; the game starts
+      // there, and only what came after it is played again.
+      pieces = kept.pieces;
+      prompts = kept.prompts;
+      storedPieces = pieces.length;
+      for (const piece of pieces) {
+        commands.push(...piece.commands);
+      }
+      commandsSince = commands.length;
+      for (const index of commands) {
+        if (session[index].trim() !== '' && history.at(-1) !== session[index]) {
+          history.push(session[index]);
+        }
+      }
+      showText(pieces.map((piece) => piece.text).join(''));
+      shownSince = '';
+      replayAt = kept.prompt.at;
+    }
     started = createBosco({
       showText,
       awaitLine,
       takeLine: () => answer,
+      keptPrompt: kept?.prompt,
+      keepPromptState: (state, atHandObject) => {
+        promptState = { state, atHandObject };
+      },
+      // The kept state no longer reads as this game's: the session is
+      // played again from its start instead.
+      refuseKeptPrompt: () => {
+        takenOver = true;
+        try {
+          const head = storedHead();
+          storage().setItem(SESSION, JSON.stringify({ ...head, prompts: [] }));
+        } catch {
+          // played again from its start all the same, as nothing is kept
+        }
+        location.reload();
+      },
       // A pause waits, but not while the session is played again.
       pause: (milliseconds) => new Promise((wake) => (replaying() ? wake() : setTimeout(wake, milliseconds))),
       readFile: sessionFiles.read,
@@ -1211,6 +1320,7 @@
     transcript: () => transcript,
     awaiting: () => waiting?.awaited ?? null,
     waits: () => waits,
+    replayed: () => replayedEvents,
     keptLine,
     pauseUnit: async () => (await started)._pauseUnitMilliseconds(),
   };

@@ -6,7 +6,7 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
-  DESKTOP, ENGINE, PROMPT, answer, command, launchBrowser, pressKey, storyLines, throughTitle, unlessUnsupported, waitFor,
+  DESKTOP, ENGINE, PROMPT, answer, answerTo, command, launchBrowser, pressKey, storyLines, throughTitle, unlessUnsupported, waitFor,
 } from '../driver.mjs';
 import { pageCases, paste } from './page-cases.mjs';
 
@@ -105,6 +105,48 @@ describe('the game kept', () => {
     const late = await writes('guarda');
     const session = await page.evaluate(() => Object.keys(localStorage).reduce((sum, name) => sum + localStorage.getItem(name).length, 0));
     assert.ok(late < 2 * early + 4096 && late * 4 < session, `${early} bytes written at the start, ${late} late, ${session} kept`);
+  });
+
+  pageTest('a reload of a long game shows its story at once and starts at its last prompt, playing nothing again', DESKTOP, async (page) => {
+    await start(page);
+    await command(page, 'nord');
+    await command(page, 'prendi il messaggio');
+    // A few thousand commands more, put straight into the kept session: the
+    // next load plays them from the last prompt it has a state of.
+    const commands = 3000;
+    await page.evaluate((count) => {
+      const key = 'bosco/sessione';
+      const head = JSON.parse(localStorage.getItem(key));
+      const events = [];
+      for (let part = 0; part < head.parts; ++part) {
+        events.push(...JSON.parse(localStorage.getItem(`${key}/${part}`)));
+      }
+      events.length = head.length;
+      for (let i = 0; i < count; i += 2) {
+        events.push('sud', 'nord');
+      }
+      for (let part = 0; part * 100 < events.length; ++part) {
+        localStorage.setItem(`${key}/${part}`, JSON.stringify(events.slice(part * 100, (part + 1) * 100)));
+      }
+      localStorage.setItem(key, JSON.stringify({ ...head, parts: Math.ceil(events.length / 100), length: events.length }));
+    }, commands);
+    await page.reload();
+    await waitFor(page, 'line', 60000);
+    assert.ok(await page.evaluate(() => window.bosco.replayed()) >= commands);
+    // The whole story, as the page has it: the chapters out of view are not
+    // laid out, and so not in its rendered text.
+    const story = () => page.evaluate(() => window.bosco.transcript());
+    const played = await story();
+    assert.equal(typedCommands(played.split('\n')).length, commands + 2);
+    await page.reload();
+    await waitFor(page, 'line');
+    assert.equal(await page.evaluate(() => window.bosco.replayed()), 0);
+    assert.equal(await story(), played);
+    // The game goes on from the state it had, the message still carried.
+    await command(page, 'inventario');
+    assert.ok(answerTo(await storyLines(page), 'inventario').some((shown) => /^- .*messaggio/.test(shown)));
+    await command(page, 'sud');
+    assert.deepEqual(typedCommands(await storyLines(page)).slice(-3), ['nord', 'inventario', 'sud']);
   });
 
   pageTest('a storage that takes no more is said at once, while SALVA can still be tried', DESKTOP, async (page) => {

@@ -23,7 +23,10 @@ EM_JS(void, keepPromptState, (const char* bytes, std::size_t length, int atHandO
 // The state the page kept at the prompt its story stands at, if it starts
 // the game there: the length of its text (0 for none), then the text and
 // the object at hand.
-EM_JS(int, keptStateLength, (), { return Module["keptPrompt"] ?.state.length ? ? 0; });
+EM_JS(int, keptStateLength, (), {
+    const kept = Module["keptPrompt"];
+    return kept ? kept.state.length : 0;
+});
 EM_JS(void, copyKeptState, (char* into), {
     const text = Module["keptPrompt"].state;
     for (let i = 0; i < text.length; ++i) {
