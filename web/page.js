@@ -82,15 +82,15 @@
 
   // The page can do nothing but say why, in place of the loading line;
   // `retry` offers to load the page again, or is the words of a button and
-  // what it does.
+  // what it does, or a list of them.
   function stop(text, retry = false) {
     const notice = document.getElementById('attesa') || story.appendChild(document.createElement('span'));
     notice.className = 'avviso';
     notice.textContent = text;
-    if (retry) {
+    const offers = retry === true ? [{ label: 'Riprova', act: () => location.reload() }] : [retry].flat().filter(Boolean);
+    for (const { label, act } of offers) {
       const button = document.createElement('button');
       button.type = 'button';
-      const { label, act } = retry === true ? { label: 'Riprova', act: () => location.reload() } : retry;
       button.textContent = label;
       button.addEventListener('click', act);
       notice.append(' ', button);
@@ -180,8 +180,10 @@
   const PART_EVENTS = 100;
   const DRAFT = SESSION + '/bozza';
   const partKey = (part) => SESSION + '/' + part;
-  // A session kept by another version of the game, being played again.
+  // A session kept by another version of the game, being played again, or
+  // carried over from its last prompt's state.
   let replayingOther = false;
+  let carriedOver = false;
   // The entry typed but not sent when the session was kept, for the field
   // at its prompt once the session has been played again.
   let restoredEntry = '';
@@ -218,7 +220,8 @@
   // How many events of the session were played again since the page loaded.
   let replayedEvents = 0;
 
-  // At a command prompt the game told of: the story up to it is a piece.
+  // At a command prompt the game told of: the story up to it is a piece,
+  // stored at once, so that a reload now starts at this prompt.
   function keepPrompt(at) {
     if (!promptState) {
       return;
@@ -229,6 +232,9 @@
     prompts.push({ at, pieces: pieces.length, ...promptState });
     prompts = prompts.slice(-KEPT_PROMPTS);
     promptState = null;
+    if (!replaying()) {
+      storeSession();
+    }
   }
 
   // The parts of `list` from the one that holds its `stored`th item on,
@@ -324,8 +330,7 @@
         storedParts = head.parts;
         const kept = { game: head.game, events: events.slice(0, head.length), draft: storage().getItem(DRAFT) ?? '' };
         // The last prompt this game can start at; its story, read only then.
-        const prompt = head.game === GAME_VERSION &&
-          (head.prompts ?? []).findLast((p) => p.at <= kept.events.length && p.pieces <= head.pieces);
+        const prompt = (head.prompts ?? []).findLast((p) => p.at <= kept.events.length && p.pieces <= head.pieces);
         storedPieceParts = head.pieceParts ?? 0;
         if (prompt) {
           const story = [];
@@ -399,15 +404,7 @@
       // The new version of the game no longer follows the session: rather
       // than a game half of one and half of the other, a new one, once the
       // player has read why; until then the session stays as it was.
-      takenOver = true;
-      stop("Il gioco è cambiato dall'ultima visita e non riesce a riprendere la partita in corso. " +
-        "Se l'avevi salvata, nella nuova partita scrivi RIPRENDI.", {
-        label: 'Comincia una nuova partita',
-        act: () => {
-          forgetSession();
-          location.reload();
-        },
-      });
+      cannotGoOn(files.read(SAVE_NAME));
       return undefined;
     }
     storeSession();
@@ -419,10 +416,35 @@
       story.removeAttribute('aria-busy');
       showTakenBack();
     }));
-    if (replayingOther) {
+    if (replayingOther || carriedOver) {
       outcome.textContent = "Il gioco è cambiato dall'ultima visita: la partita continua da dove l'avevi lasciata.";
     }
     return undefined;
+  }
+
+  // A new version of the game that cannot take the game on: rather than a
+  // game half of one and half of the other, a new one, once the player has
+  // read why and could download the game as it stood (`saved`, a save's
+  // text, if there is one); until then the session stays as it was.
+  function cannotGoOn(saved) {
+    takenOver = true;
+    const offers = [{
+      label: 'Comincia una nuova partita',
+      act: () => {
+        forgetSession();
+        location.reload();
+      },
+    }];
+    if (saved !== null) {
+      offers.unshift({
+        label: 'Scarica la partita',
+        act: () => download(SAVE_NAME, [bytesOf(saved)], 'application/octet-stream'),
+      });
+    }
+    stop("Il gioco è cambiato dall'ultima visita e non riesce a riprendere la partita in corso. " +
+      (saved !== null
+        ? 'Prima di cominciarne una nuova, scaricala come ' + SAVE_NAME + ': nella nuova partita potrai caricarla e scrivere RIPRENDI.'
+        : "Se l'avevi salvata, nella nuova partita scrivi RIPRENDI."), offers);
   }
 
   const sessionFiles = {
@@ -1243,7 +1265,8 @@
   } else {
     const kept = storedSession();
     session = kept?.events ?? [];
-    replayingOther = session.length > 0 && kept.game !== GAME_VERSION;
+    carriedOver = Boolean(kept?.prompt) && kept.game !== GAME_VERSION;
+    replayingOther = session.length > 0 && kept.game !== GAME_VERSION && !carriedOver;
     restoredEntry = kept?.draft ?? '';
     replayAt = session.length > 0 ? 0 : -1;
     if (replaying()) {
@@ -1261,14 +1284,29 @@
         commands.push(...piece.commands);
       }
       commandsSince = commands.length;
-      for (const index of commands) {
-        if (session[index].trim() !== '' && history.at(-1) !== session[index]) {
-          history.push(session[index]);
+      for (const typed of commands.map((index) => session[index])) {
+        if (typeof typed === 'string' && typed.trim() !== '' && history.at(-1) !== typed) {
+          history.push(typed);
         }
       }
       showText(pieces.map((piece) => piece.text).join(''));
       shownSince = '';
       replayAt = kept.prompt.at;
+      if (carriedOver) {
+        // Another version's session goes on from its last prompt's state,
+        // which a save's format keeps from version to version; what came
+        // after that prompt, and the commands before it, are the other
+        // game's, not to be played again nor taken back in this one. Stored
+        // anew, as this version's, at the first answer.
+        session = [];
+        replayAt = 0;
+        commands.length = 0;
+        commandsSince = 0;
+        pieces = pieces.map((piece) => ({ text: piece.text, commands: [] }));
+        prompts = [{ ...kept.prompt, at: 0 }];
+        storedPieces = 0;
+        storedEvents = 0;
+      }
     }
     started = createBosco({
       showText,
@@ -1281,6 +1319,10 @@
       // The kept state no longer reads as this game's: the session is
       // played again from its start instead.
       refuseKeptPrompt: () => {
+        if (carriedOver) {
+          cannotGoOn(kept.prompt.state);
+          return;
+        }
         takenOver = true;
         try {
           const head = storedHead();

@@ -2,7 +2,7 @@
 // keeping it costs an answer the same late in a long game as at its start.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtemp, rm } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
@@ -148,6 +148,56 @@ describe('the game kept', () => {
     await command(page, 'sud');
     assert.deepEqual(typedCommands(await storyLines(page)).slice(-3), ['nord', 'inventario', 'sud']);
   });
+
+  // A session kept by another version of the game, with a replay that no
+  // longer fits it: the game goes on from the state at its last prompt, or,
+  // where the new game cannot read even that, the page says so and offers
+  // it as a save before anything is lost.
+  const NEW_VERSIONS = [
+    { name: 'goes on from the state at its last prompt', state: (text) => text },
+    { name: 'that cannot read the state offers it as a save first', state: (text) => text.slice(text.indexOf('\n') + 1) },
+  ];
+  for (const { name, state } of NEW_VERSIONS) {
+    pageTest(`a new version ${name}`, DESKTOP, async (page) => {
+      await start(page);
+      await command(page, 'nord');
+      await command(page, 'prendi il messaggio');
+      const before = await page.evaluate(() => window.bosco.transcript());
+      const kept = await page.evaluate((changed) => {
+        const key = 'bosco/sessione';
+        const head = JSON.parse(localStorage.getItem(key));
+        const last = head.prompts.at(-1);
+        last.state = new Function('text', `return (${changed})(text)`)(last.state);
+        localStorage.setItem(key, JSON.stringify({ ...head, game: 'another' }));
+        // Events this game cannot play again: files read where it waits.
+        localStorage.setItem(`${key}/0`, JSON.stringify(Array(head.length).fill({ read: null })));
+        return { state: last.state, head: localStorage.getItem(key) };
+      }, state.toString());
+      await page.reload();
+      if (state('x\ny') === 'x\ny') {
+        await waitFor(page, 'line');
+        assert.equal(await page.evaluate(() => window.bosco.replayed()), 0);
+        assert.equal(await page.evaluate(() => window.bosco.transcript()), before);
+        assert.match(await page.locator('#esito').textContent(), /la partita continua/);
+        await command(page, 'inventario');
+        assert.ok(answerTo(await storyLines(page), 'inventario').some((shown) => /^- .*messaggio/.test(shown)));
+        // Kept from then on as this version's game.
+        await page.reload();
+        await waitFor(page, 'line');
+        assert.equal(await page.evaluate(() => window.bosco.replayed()), 0);
+        assert.deepEqual(typedCommands(await storyLines(page)), ['nord', 'prendi il messaggio', 'inventario']);
+        return;
+      }
+      await page.waitForFunction(() => /non riesce a riprendere/.test(document.getElementById('storia').textContent));
+      const [download] = await Promise.all([page.waitForEvent('download'), page.click('.avviso button:text-is("Scarica la partita")')]);
+      assert.equal(download.suggestedFilename(), 'VARNO.SIT');
+      assert.equal((await readFile(await download.path())).toString('latin1'), kept.state);
+      assert.equal(await page.evaluate(() => localStorage.getItem('bosco/sessione')), kept.head);
+      await page.click('.avviso button:text-is("Comincia una nuova partita")');
+      await throughTitle(page);
+      assert.deepEqual(typedCommands(await storyLines(page)), []);
+    });
+  }
 
   pageTest('a storage that takes no more is said at once, while SALVA can still be tried', DESKTOP, async (page) => {
     await start(page);
