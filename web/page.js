@@ -215,6 +215,10 @@
   let commandsSince = 0;
   let storedPieces = 0;
   let storedPieceParts = 0;
+  // A long night's story may outgrow what the browser lets the site keep
+  // well before its answers do: then the answers alone are kept, and a
+  // reload plays them again.
+  let keepingStory = true;
   // The state the game has told of at the prompt it is about to show.
   let promptState = null;
   // How many events of the session were played again since the page loaded.
@@ -281,11 +285,11 @@
     try {
       // A prompt past the session's end was taken back.
       prompts = prompts.filter((prompt) => prompt.at <= session.length);
-      const pieceParts = storeParts(kept, pieces, storedPieces, PART_PIECES, PIECE_KEY);
+      const pieceParts = keepingStory ? storeParts(kept, pieces, storedPieces, PART_PIECES, PIECE_KEY) : 0;
       const parts = storeParts(kept, session, storedEvents, PART_EVENTS, partKey);
       kept.setItem(SESSION, JSON.stringify({
         game: GAME_VERSION, owner: tab, parts, length: session.length,
-        pieceParts, pieces: pieces.length, prompts,
+        pieceParts, pieces: keepingStory ? pieces.length : 0, prompts: keepingStory ? prompts : [],
       }));
       removeParts(kept, parts, storedParts, partKey);
       removeParts(kept, pieceParts, storedPieceParts, PIECE_KEY);
@@ -294,6 +298,18 @@
       storedPieces = pieces.length;
       storedPieceParts = pieceParts;
     } catch {
+      if (keepingStory) {
+        keepingStory = false;
+        try {
+          removeParts(kept, 0, Math.max(storedPieceParts, Math.ceil(pieces.length / PART_PIECES)), PIECE_KEY);
+        } catch {
+          // what is left is not read without a head that names it
+        }
+        storedPieces = 0;
+        storedPieceParts = 0;
+        storeSession();
+        return;
+      }
       // Over what the browser lets the site keep: said once, while the
       // game can still be saved.
       if (!storageFull) {

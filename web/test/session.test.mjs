@@ -154,27 +154,30 @@ describe('the game kept', () => {
   // where the new game cannot read even that, the page says so and offers
   // it as a save before anything is lost.
   const NEW_VERSIONS = [
-    { name: 'goes on from the state at its last prompt', state: (text) => text },
-    { name: 'that cannot read the state offers it as a save first', state: (text) => text.slice(text.indexOf('\n') + 1) },
+    { name: 'goes on from the state at its last prompt', readable: true },
+    // Of a game with one object fewer than this one.
+    { name: 'that cannot read the state offers it as a save first', readable: false },
   ];
-  for (const { name, state } of NEW_VERSIONS) {
+  for (const { name, readable } of NEW_VERSIONS) {
     pageTest(`a new version ${name}`, DESKTOP, async (page) => {
       await start(page);
       await command(page, 'nord');
       await command(page, 'prendi il messaggio');
       const before = await page.evaluate(() => window.bosco.transcript());
-      const kept = await page.evaluate((changed) => {
+      const kept = await page.evaluate((read) => {
         const key = 'bosco/sessione';
         const head = JSON.parse(localStorage.getItem(key));
         const last = head.prompts.at(-1);
-        last.state = new Function('text', `return (${changed})(text)`)(last.state);
+        if (!read) {
+          last.state = last.state.slice(last.state.indexOf('\n') + 1);
+        }
         localStorage.setItem(key, JSON.stringify({ ...head, game: 'another' }));
         // Events this game cannot play again: files read where it waits.
         localStorage.setItem(`${key}/0`, JSON.stringify(Array(head.length).fill({ read: null })));
         return { state: last.state, head: localStorage.getItem(key) };
-      }, state.toString());
+      }, readable);
       await page.reload();
-      if (state('x\ny') === 'x\ny') {
+      if (readable) {
         await waitFor(page, 'line');
         assert.equal(await page.evaluate(() => window.bosco.replayed()), 0);
         assert.equal(await page.evaluate(() => window.bosco.transcript()), before);
@@ -211,6 +214,26 @@ describe('the game kept', () => {
     assert.match(await page.locator('#esito').textContent(), /non ha più spazio.*SALVA/);
     await command(page, 'sud');
     assert.ok((await storyLines(page)).includes(PROMPT + 'sud'));
+  });
+
+  pageTest('a story the storage takes no more of leaves the answers kept, to be played again', DESKTOP, async (page) => {
+    await start(page);
+    await command(page, 'nord');
+    await page.evaluate(() => {
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (name, value) {
+        if (name.includes('/storia/')) {
+          throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        }
+        return setItem.call(this, name, value);
+      };
+    });
+    await command(page, 'prendi il messaggio');
+    assert.equal(await page.locator('#esito').textContent(), '');
+    await page.reload();
+    await waitFor(page, 'line');
+    assert.ok(await page.evaluate(() => window.bosco.replayed()) > 0);
+    assert.deepEqual(typedCommands(await storyLines(page)), ['nord', 'prendi il messaggio']);
   });
 
   pageTest('"Nuova partita" asks first: No goes on with the game, Sì starts a new one', DESKTOP, async (page) => {
