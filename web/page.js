@@ -1284,7 +1284,8 @@
     carriedOver = Boolean(kept?.prompt) && kept.game !== GAME_VERSION;
     replayingOther = session.length > 0 && kept.game !== GAME_VERSION && !carriedOver;
     restoredEntry = kept?.draft ?? '';
-    replayAt = session.length > 0 ? 0 : -1;
+    // A session that goes on from a kept prompt may have no answer since.
+    replayAt = session.length > 0 || kept?.prompt ? 0 : -1;
     if (replaying()) {
       // What is played again was heard before: it is not announced again.
       story.setAttribute('aria-live', 'off');
@@ -1305,9 +1306,9 @@
           history.push(typed);
         }
       }
+      replayAt = kept.prompt.at;
       showText(pieces.map((piece) => piece.text).join(''));
       shownSince = '';
-      replayAt = kept.prompt.at;
       if (carriedOver) {
         // Another version's session goes on from its last prompt's state,
         // which a save's format keeps from version to version; what came
