@@ -194,6 +194,9 @@
   // How many events of the session the storage already holds as they are.
   let storedEvents = 0;
   let storedParts = 0;
+  // Whether this tab has written the session: until then it is the last
+  // owner's, which this tab takes on by writing it.
+  let owning = false;
   let takenOver = false;
   let storageFull = false;
 
@@ -278,7 +281,7 @@
       return;
     }
     const owner = storedHead()?.owner;
-    if (owner && owner !== tab && storedEvents > 0) {
+    if (owner && owner !== tab && owning) {
       leaveToOtherTab();
       return;
     }
@@ -297,6 +300,7 @@
       storedParts = parts;
       storedPieces = pieces.length;
       storedPieceParts = pieceParts;
+      owning = true;
     } catch {
       if (keepingStory) {
         keepingStory = false;
@@ -343,7 +347,9 @@
         for (let part = 0; part < head.parts; ++part) {
           events.push(...JSON.parse(storage().getItem(partKey(part)) ?? '[]'));
         }
+        // The parts read stay as they are: only those past them are written.
         storedParts = head.parts;
+        storedEvents = head.length;
         const kept = { game: head.game, events: events.slice(0, head.length), draft: storage().getItem(DRAFT) ?? '' };
         // The last prompt this game can start at; its story, read only then.
         const prompt = (head.prompts ?? []).findLast((p) => p.at <= kept.events.length && p.pieces <= head.pieces);
@@ -392,7 +398,7 @@
     stop("La partita continua in un'altra scheda.", { label: 'Continua qui', act: () => location.reload() });
   }
   window.addEventListener('storage', (event) => {
-    if (event.key === SESSION && !takenOver && storedEvents > 0) {
+    if (event.key === SESSION && !takenOver && owning) {
       const owner = JSON.parse(event.newValue ?? 'null')?.owner;
       if (owner !== tab) {
         leaveToOtherTab();
@@ -424,7 +430,7 @@
       return undefined;
     }
     storeSession();
-    layout();
+    layoutIfMoved();
     // The story played again is in place; once the browser has it, the log
     // is live again, for what comes next only.
     requestAnimationFrame(() => setTimeout(() => {
@@ -523,8 +529,26 @@
     root.classList.toggle('affiancata', side);
     root.classList.toggle('stretta', column < COLUMNS * cell * least);
     root.style.setProperty('--corpo', Math.max(size, least) + 'px');
+    laidOut = { width: root.clientWidth, rem };
     placeControls();
     keepInView(null);
+  }
+
+  // What the last layout was for: the story's size hangs on the room for it
+  // alone, never on the story.
+  let laidOut = null;
+
+  // Laid out again only where the room changed, the window or the
+  // browser's font size, or the scroll bar that a long story brings: the
+  // probe for the drawn size restyles the whole story, and a long night's
+  // is in place at once after a reload.
+  function layoutIfMoved() {
+    if (laidOut?.width === root.clientWidth && laidOut.rem === parseFloat(getComputedStyle(root).fontSize)) {
+      placeControls();
+      keepInView(null);
+    } else {
+      layout();
+    }
   }
 
   // The control the game waits on (the text field, or the Sì and No
