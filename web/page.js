@@ -1331,8 +1331,6 @@
         }
       }
       replayAt = kept.prompt.at;
-      showText(pieces.map((piece) => piece.text).join(''));
-      shownSince = '';
       if (carriedOver) {
         // Another version's session goes on from its last prompt's state,
         // which a save's format keeps from version to version; what came
@@ -1394,6 +1392,13 @@
       },
     });
     started.catch(() => {});
+    if (kept?.prompt) {
+      // Put in place once the game's download is under way, which the
+      // browser's work on a long story then does not hold up; nothing of the
+      // game's can come before it, as the game starts only once compiled.
+      showText(pieces.map((piece) => piece.text).join(''));
+      shownSince = '';
+    }
   }
 
   // For the browser's developer console and the page's own test: the
