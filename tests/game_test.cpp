@@ -1,6 +1,7 @@
 #include "interpreter/TurnLoop.hpp"
 #include "support/ScriptedConsole.hpp"
 #include "world/World.hpp"
+#include "world/WorldData.hpp"
 
 #include "TestSupport.hpp"
 
@@ -296,6 +297,86 @@ TEST(Presentation, RoomTwentyOneWrapsStraightAfterSei) {
     EXPECT_EQ(characterCount(*(at + 1)), 80u);
     EXPECT_EQ(characterCount(*(at + 2)), 4u + 174u + 1u - 160u);
     EXPECT_TRUE((at + 2)->ends_with("."));
+}
+
+constexpr std::string_view PROMPT = "Cosa devo fare ? ";
+
+// A game started at a command prompt from the state kept there plays on
+// exactly as the game it was kept from, from every prompt of a winning walk
+// with complaints, an empty entry and the list of what is carried among its
+// commands, long enough for the first timer's line to fall within it:
+// the same screen from that prompt to the end.
+TEST(StartAtPrompt, PlaysOnAsTheGameItWasKeptFrom) {
+    std::vector<std::string> commands(20, "inventario");
+    commands.insert(commands.end(), {"n",
+                                     "n",
+                                     "xyzzy",
+                                     "n",
+                                     "prendi la pala",
+                                     "s",
+                                     "prendi la luna",
+                                     "s",
+                                     "e",
+                                     "",
+                                     "e",
+                                     "n",
+                                     "scava",
+                                     "guarda la fossa",
+                                     "apri la bara",
+                                     "prendi il cadavere",
+                                     "s",
+                                     "o",
+                                     "o",
+                                     "inventario",
+                                     "o",
+                                     "o",
+                                     "lascia il cadavere",
+                                     "lascia",
+                                     "nord",
+                                     "rompi la cassetta",
+                                     "prendi la chiave",
+                                     "prendi",
+                                     "s",
+                                     "e",
+                                     "n",
+                                     "n",
+                                     "o",
+                                     "entra",
+                                     "scendi",
+                                     "prendi il talismano",
+                                     "sali",
+                                     "e",
+                                     "n",
+                                     "e",
+                                     "est",
+                                     "nord",
+                                     "apri il cancello",
+                                     "nord"});
+    struct Kept {
+        PromptState state;
+        std::size_t shownFrom; // where its prompt starts on the screen
+        std::size_t linesLeft;
+    };
+    std::vector<Kept> kept;
+    ScriptedConsole whole(Session::withTitleKeys(commands));
+    ProgramStart start;
+    start.watcher = [&](const Game& game) {
+        kept.push_back(
+            {{game.state, game.command.atHandObject}, whole.output().size(), whole.pendingInput()});
+    };
+    const int status = runProgram(whole, worldDataText, start);
+    ASSERT_GT(kept.size(), commands.size() / 2);
+    for (const auto& at : kept) {
+        ScriptedConsole resumed(std::vector<std::string>(
+            commands.end() - static_cast<std::ptrdiff_t>(at.linesLeft), commands.end()));
+        EXPECT_EQ(runProgram(resumed, worldDataText, {.atPrompt = at.state, .watcher = {}}),
+                  status);
+        const auto& out = resumed.output();
+        const auto prompt = out.find(PROMPT);
+        ASSERT_NE(prompt, std::string::npos);
+        EXPECT_EQ(out.substr(prompt), whole.output().substr(at.shownFrom))
+            << "from the prompt with " << at.linesLeft << " lines left";
+    }
 }
 
 } // namespace

@@ -82,15 +82,15 @@
 
   // The page can do nothing but say why, in place of the loading line;
   // `retry` offers to load the page again, or is the words of a button and
-  // what it does.
+  // what it does, or a list of them.
   function stop(text, retry = false) {
     const notice = document.getElementById('attesa') || story.appendChild(document.createElement('span'));
     notice.className = 'avviso';
     notice.textContent = text;
-    if (retry) {
+    const offers = retry === true ? [{ label: 'Riprova', act: () => location.reload() }] : [retry].flat().filter(Boolean);
+    for (const { label, act } of offers) {
       const button = document.createElement('button');
       button.type = 'button';
-      const { label, act } = retry === true ? { label: 'Riprova', act: () => location.reload() } : retry;
       button.textContent = label;
       button.addEventListener('click', act);
       notice.append(' ', button);
@@ -180,8 +180,10 @@
   const PART_EVENTS = 100;
   const DRAFT = SESSION + '/bozza';
   const partKey = (part) => SESSION + '/' + part;
-  // A session kept by another version of the game, being played again.
+  // A session kept by another version of the game, being played again, or
+  // carried over from its last prompt's state.
   let replayingOther = false;
+  let carriedOver = false;
   // The entry typed but not sent when the session was kept, for the field
   // at its prompt once the session has been played again.
   let restoredEntry = '';
@@ -192,8 +194,71 @@
   // How many events of the session the storage already holds as they are.
   let storedEvents = 0;
   let storedParts = 0;
+  // Whether this tab has written the session: until then it is the last
+  // owner's, which this tab takes on by writing it.
+  let owning = false;
   let takenOver = false;
   let storageFull = false;
+
+  // The story kept with the session, so that a reload shows it at once and
+  // the game starts at its last command prompt from the state it had there
+  // instead of playing the night again: the text shown up to each command
+  // prompt, since the one before, with where in the session the commands
+  // typed in between stand (for Annulla); and the game's state at the last
+  // few prompts, the one a reload starts at and those Annulla goes back to.
+  // They are stored in parts as the events are.
+  const PIECE_KEY = (part) => SESSION + '/storia/' + part;
+  const KEPT_PROMPTS = 4;
+  // Fewer pieces than events to a part, as a piece is a screenful's text:
+  // the part an answer rewrites stays small late in a long game too.
+  const PART_PIECES = 20;
+  let pieces = [];
+  let prompts = [];
+  let shownSince = '';
+  let commandsSince = 0;
+  let storedPieces = 0;
+  let storedPieceParts = 0;
+  // A long night's story may outgrow what the browser lets the site keep
+  // well before its answers do: then the answers alone are kept, and a
+  // reload plays them again.
+  let keepingStory = true;
+  // The state the game has told of at the prompt it is about to show.
+  let promptState = null;
+  // How many events of the session were played again since the page loaded.
+  let replayedEvents = 0;
+
+  // At a command prompt the game told of: the story up to it is a piece,
+  // stored at once, so that a reload now starts at this prompt.
+  function keepPrompt(at) {
+    if (!promptState) {
+      return;
+    }
+    pieces.push({ text: shownSince, commands: commands.slice(commandsSince) });
+    shownSince = '';
+    commandsSince = commands.length;
+    prompts.push({ at, pieces: pieces.length, ...promptState });
+    prompts = prompts.slice(-KEPT_PROMPTS);
+    promptState = null;
+    if (!replaying()) {
+      storeSession();
+    }
+  }
+
+  // The parts of `list` from the one that holds its `stored`th item on,
+  // each under its own key, and those past its end removed.
+  function storeParts(kept, list, stored, size, key) {
+    const parts = Math.ceil(list.length / size);
+    for (let part = Math.floor(Math.min(stored, list.length) / size); part < parts; ++part) {
+      kept.setItem(key(part), JSON.stringify(list.slice(part * size, (part + 1) * size)));
+    }
+    return parts;
+  }
+
+  function removeParts(kept, from, to, key) {
+    for (let part = from; part < to; ++part) {
+      kept.removeItem(key(part));
+    }
+  }
 
   function keepSession(event) {
     if (!replaying()) {
@@ -216,23 +281,39 @@
       return;
     }
     const owner = storedHead()?.owner;
-    if (owner && owner !== tab && storedEvents > 0) {
+    if (owner && owner !== tab && owning) {
       leaveToOtherTab();
       return;
     }
     try {
-      storedEvents = Math.min(storedEvents, session.length);
-      const parts = Math.ceil(session.length / PART_EVENTS);
-      for (let part = Math.floor(storedEvents / PART_EVENTS); part < parts; ++part) {
-        kept.setItem(partKey(part), JSON.stringify(session.slice(part * PART_EVENTS, (part + 1) * PART_EVENTS)));
-      }
-      kept.setItem(SESSION, JSON.stringify({ game: GAME_VERSION, owner: tab, parts, length: session.length }));
-      for (let part = parts; part < storedParts; ++part) {
-        kept.removeItem(partKey(part));
-      }
+      // A prompt past the session's end was taken back.
+      prompts = prompts.filter((prompt) => prompt.at <= session.length);
+      const pieceParts = keepingStory ? storeParts(kept, pieces, storedPieces, PART_PIECES, PIECE_KEY) : 0;
+      const parts = storeParts(kept, session, storedEvents, PART_EVENTS, partKey);
+      kept.setItem(SESSION, JSON.stringify({
+        game: GAME_VERSION, owner: tab, parts, length: session.length,
+        pieceParts, pieces: keepingStory ? pieces.length : 0, prompts: keepingStory ? prompts : [],
+      }));
+      removeParts(kept, parts, storedParts, partKey);
+      removeParts(kept, pieceParts, storedPieceParts, PIECE_KEY);
       storedEvents = session.length;
       storedParts = parts;
+      storedPieces = pieces.length;
+      storedPieceParts = pieceParts;
+      owning = true;
     } catch {
+      if (keepingStory) {
+        keepingStory = false;
+        try {
+          removeParts(kept, 0, Math.max(storedPieceParts, Math.ceil(pieces.length / PART_PIECES)), PIECE_KEY);
+        } catch {
+          // what is left is not read without a head that names it
+        }
+        storedPieces = 0;
+        storedPieceParts = 0;
+        storeSession();
+        return;
+      }
       // Over what the browser lets the site keep: said once, while the
       // game can still be saved.
       if (!storageFull) {
@@ -254,7 +335,8 @@
   }
   field.addEventListener('input', storeDraft);
 
-  // The session as the storage keeps it: { game, events, draft }, or null.
+  // The session as the storage keeps it: { game, events, draft, pieces,
+  // prompts }, or null.
   // A tab of the version before this one kept it for itself alone, in
   // sessionStorage, all in one.
   function storedSession() {
@@ -265,8 +347,25 @@
         for (let part = 0; part < head.parts; ++part) {
           events.push(...JSON.parse(storage().getItem(partKey(part)) ?? '[]'));
         }
+        // The parts read stay as they are: only those past them are written.
         storedParts = head.parts;
-        return { game: head.game, events: events.slice(0, head.length), draft: storage().getItem(DRAFT) ?? '' };
+        storedEvents = head.length;
+        const kept = { game: head.game, events: events.slice(0, head.length), draft: storage().getItem(DRAFT) ?? '' };
+        // The last prompt this game can start at; its story, read only then.
+        const prompt = (head.prompts ?? []).findLast((p) => p.at <= kept.events.length && p.pieces <= head.pieces);
+        storedPieceParts = head.pieceParts ?? 0;
+        if (prompt) {
+          const story = [];
+          for (let part = 0; part < Math.ceil(prompt.pieces / PART_PIECES); ++part) {
+            story.push(...JSON.parse(storage().getItem(PIECE_KEY(part)) ?? '[]'));
+          }
+          if (story.length >= prompt.pieces) {
+            kept.pieces = story.slice(0, prompt.pieces);
+            kept.prompts = head.prompts.filter((p) => p.at <= prompt.at);
+            kept.prompt = prompt;
+          }
+        }
+        return kept;
       }
       const older = JSON.parse(storage('sessionStorage')?.getItem(SESSION) ?? 'null');
       return Array.isArray(older?.events) ? { game: older.game, events: older.events, draft: '' } : null;
@@ -278,9 +377,8 @@
   function forgetSession() {
     try {
       const kept = storage();
-      for (let part = 0; part < Math.max(storedParts, storedHead()?.parts ?? 0); ++part) {
-        kept.removeItem(partKey(part));
-      }
+      removeParts(kept, 0, Math.max(storedParts, storedHead()?.parts ?? 0), partKey);
+      removeParts(kept, 0, Math.max(storedPieceParts, storedHead()?.pieceParts ?? 0), PIECE_KEY);
       kept.removeItem(SESSION);
       kept.removeItem(DRAFT);
       storage('sessionStorage')?.removeItem(SESSION);
@@ -300,7 +398,7 @@
     stop("La partita continua in un'altra scheda.", { label: 'Continua qui', act: () => location.reload() });
   }
   window.addEventListener('storage', (event) => {
-    if (event.key === SESSION && !takenOver && storedEvents > 0) {
+    if (event.key === SESSION && !takenOver && owning) {
       const owner = JSON.parse(event.newValue ?? 'null')?.owner;
       if (owner !== tab) {
         leaveToOtherTab();
@@ -318,6 +416,7 @@
     const event = session[replayAt];
     if (event !== undefined && fits(event)) {
       ++replayAt;
+      ++replayedEvents;
       return event;
     }
     const fitted = replayAt === session.length;
@@ -327,19 +426,11 @@
       // The new version of the game no longer follows the session: rather
       // than a game half of one and half of the other, a new one, once the
       // player has read why; until then the session stays as it was.
-      takenOver = true;
-      stop("Il gioco è cambiato dall'ultima visita e non riesce a riprendere la partita in corso. " +
-        "Se l'avevi salvata, nella nuova partita scrivi RIPRENDI.", {
-        label: 'Comincia una nuova partita',
-        act: () => {
-          forgetSession();
-          location.reload();
-        },
-      });
+      cannotGoOn(files.read(SAVE_NAME));
       return undefined;
     }
     storeSession();
-    layout();
+    layoutIfMoved();
     // The story played again is in place; once the browser has it, the log
     // is live again, for what comes next only.
     requestAnimationFrame(() => setTimeout(() => {
@@ -347,10 +438,35 @@
       story.removeAttribute('aria-busy');
       showTakenBack();
     }));
-    if (replayingOther) {
+    if (replayingOther || carriedOver) {
       outcome.textContent = "Il gioco è cambiato dall'ultima visita: la partita continua da dove l'avevi lasciata.";
     }
     return undefined;
+  }
+
+  // A new version of the game that cannot take the game on: rather than a
+  // game half of one and half of the other, a new one, once the player has
+  // read why and could download the game as it stood (`saved`, a save's
+  // text, if there is one); until then the session stays as it was.
+  function cannotGoOn(saved) {
+    takenOver = true;
+    const offers = [{
+      label: 'Comincia una nuova partita',
+      act: () => {
+        forgetSession();
+        location.reload();
+      },
+    }];
+    if (saved !== null) {
+      offers.unshift({
+        label: 'Scarica la partita',
+        act: () => download(SAVE_NAME, [bytesOf(saved)], 'application/octet-stream'),
+      });
+    }
+    stop("Il gioco è cambiato dall'ultima visita e non riesce a riprendere la partita in corso. " +
+      (saved !== null
+        ? 'Prima di cominciarne una nuova, scaricala come ' + SAVE_NAME + ': nella nuova partita potrai caricarla e scrivere RIPRENDI.'
+        : "Se l'avevi salvata, nella nuova partita scrivi RIPRENDI."), offers);
   }
 
   const sessionFiles = {
@@ -413,8 +529,26 @@
     root.classList.toggle('affiancata', side);
     root.classList.toggle('stretta', column < COLUMNS * cell * least);
     root.style.setProperty('--corpo', Math.max(size, least) + 'px');
+    laidOut = { width: root.clientWidth, rem };
     placeControls();
     keepInView(null);
+  }
+
+  // What the last layout was for: the story's size hangs on the room for it
+  // alone, never on the story.
+  let laidOut = null;
+
+  // Laid out again only where the room changed, the window or the
+  // browser's font size, or the scroll bar that a long story brings: the
+  // probe for the drawn size restyles the whole story, and a long night's
+  // is in place at once after a reload.
+  function layoutIfMoved() {
+    if (laidOut?.width === root.clientWidth && laidOut.rem === parseFloat(getComputedStyle(root).fontSize)) {
+      placeControls();
+      keepInView(null);
+    } else {
+      layout();
+    }
   }
 
   // The control the game waits on (the text field, or the Sì and No
@@ -563,6 +697,7 @@
       return;
     }
     document.getElementById('attesa')?.remove();
+    shownSince += text;
     transcript += text.replaceAll(WRAP, '\n').replaceAll(CLEAR, '').replaceAll(OWN_LINE, '');
     let cleared = null;
     for (const piece of text.split(/([\n\v\f\x1e])/)) {
@@ -704,6 +839,7 @@
   });
 
   function awaitLine(awaited) {
+    keepPrompt(replaying() ? replayAt : session.length);
     const again = replayed((event) => typeof event === 'string');
     if (takenOver) {
       // The game is played elsewhere, or not at all: this page waits for ever.
@@ -1169,18 +1305,72 @@
   } else {
     const kept = storedSession();
     session = kept?.events ?? [];
-    replayingOther = session.length > 0 && kept.game !== GAME_VERSION;
+    carriedOver = Boolean(kept?.prompt) && kept.game !== GAME_VERSION;
+    replayingOther = session.length > 0 && kept.game !== GAME_VERSION && !carriedOver;
     restoredEntry = kept?.draft ?? '';
-    replayAt = session.length > 0 ? 0 : -1;
+    // A session that goes on from a kept prompt may have no answer since.
+    replayAt = session.length > 0 || kept?.prompt ? 0 : -1;
     if (replaying()) {
       // What is played again was heard before: it is not announced again.
       story.setAttribute('aria-live', 'off');
       story.setAttribute('aria-busy', 'true');
     }
+    if (kept?.prompt) {
+      // The story up to the last prompt, shown at once; the game starts
+      // there, and only what came after it is played again.
+      pieces = kept.pieces;
+      prompts = kept.prompts;
+      storedPieces = pieces.length;
+      for (const piece of pieces) {
+        commands.push(...piece.commands);
+      }
+      commandsSince = commands.length;
+      for (const typed of commands.map((index) => session[index])) {
+        if (typeof typed === 'string' && typed.trim() !== '' && history.at(-1) !== typed) {
+          history.push(typed);
+        }
+      }
+      replayAt = kept.prompt.at;
+      if (carriedOver) {
+        // Another version's session goes on from its last prompt's state,
+        // which a save's format keeps from version to version; what came
+        // after that prompt, and the commands before it, are the other
+        // game's, not to be played again nor taken back in this one. Stored
+        // anew, as this version's, at the first answer.
+        session = [];
+        replayAt = 0;
+        commands.length = 0;
+        commandsSince = 0;
+        pieces = pieces.map((piece) => ({ text: piece.text, commands: [] }));
+        prompts = [{ ...kept.prompt, at: 0 }];
+        storedPieces = 0;
+        storedEvents = 0;
+      }
+    }
     started = createBosco({
       showText,
       awaitLine,
       takeLine: () => answer,
+      keptPrompt: kept?.prompt,
+      keepPromptState: (state, atHandObject) => {
+        promptState = { state, atHandObject };
+      },
+      // The kept state no longer reads as this game's: the session is
+      // played again from its start instead.
+      refuseKeptPrompt: () => {
+        if (carriedOver) {
+          cannotGoOn(kept.prompt.state);
+          return;
+        }
+        takenOver = true;
+        try {
+          const head = storedHead();
+          storage().setItem(SESSION, JSON.stringify({ ...head, prompts: [] }));
+        } catch {
+          // played again from its start all the same, as nothing is kept
+        }
+        location.reload();
+      },
       // A pause waits, but not while the session is played again.
       pause: (milliseconds) => new Promise((wake) => (replaying() ? wake() : setTimeout(wake, milliseconds))),
       readFile: sessionFiles.read,
@@ -1202,6 +1392,13 @@
       },
     });
     started.catch(() => {});
+    if (kept?.prompt) {
+      // Put in place once the game's download is under way, which the
+      // browser's work on a long story then does not hold up; nothing of the
+      // game's can come before it, as the game starts only once compiled.
+      showText(pieces.map((piece) => piece.text).join(''));
+      shownSince = '';
+    }
   }
 
   // For the browser's developer console and the page's own test: the
@@ -1211,6 +1408,7 @@
     transcript: () => transcript,
     awaiting: () => waiting?.awaited ?? null,
     waits: () => waits,
+    replayed: () => replayedEvents,
     keptLine,
     pauseUnit: async () => (await started)._pauseUnitMilliseconds(),
   };

@@ -2,11 +2,12 @@
 // keeping it costs an answer the same late in a long game as at its start.
 import { describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtemp, rm } from 'node:fs/promises';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
-  DESKTOP, ENGINE, PROMPT, answer, command, launchBrowser, pressKey, storyLines, test, unlessUnsupported, waitFor,
+  DESKTOP, ENGINE, PROMPT, answer, answerTo, command, launchBrowser, pressKey, storyLines, test, throughTitle,
+  unlessUnsupported, waitFor,
 } from '../driver.mjs';
 import { pageCases, paste } from './page-cases.mjs';
 
@@ -102,6 +103,101 @@ describe('the game kept', () => {
     assert.ok(late < 2 * early + 4096 && late * 4 < session, `${early} bytes written at the start, ${late} late, ${session} kept`);
   });
 
+  pageTest('a reload of a long game shows its story at once and starts at its last prompt, playing nothing again', DESKTOP, async (page) => {
+    await start(page);
+    await command(page, 'nord');
+    await command(page, 'prendi il messaggio');
+    // A few thousand commands more, put straight into the kept session: the
+    // next load plays them from the last prompt it has a state of.
+    const commands = 3000;
+    await page.evaluate((count) => {
+      const key = 'bosco/sessione';
+      const head = JSON.parse(localStorage.getItem(key));
+      const events = [];
+      for (let part = 0; part < head.parts; ++part) {
+        events.push(...JSON.parse(localStorage.getItem(`${key}/${part}`)));
+      }
+      events.length = head.length;
+      for (let i = 0; i < count; i += 2) {
+        events.push('sud', 'nord');
+      }
+      for (let part = 0; part * 100 < events.length; ++part) {
+        localStorage.setItem(`${key}/${part}`, JSON.stringify(events.slice(part * 100, (part + 1) * 100)));
+      }
+      localStorage.setItem(key, JSON.stringify({ ...head, parts: Math.ceil(events.length / 100), length: events.length }));
+    }, commands);
+    await page.reload();
+    await waitFor(page, 'line', 60000);
+    assert.ok(await page.evaluate(() => window.bosco.replayed()) >= commands);
+    // The whole story, as the page has it: the chapters out of view are not
+    // laid out, and so not in its rendered text.
+    const story = () => page.evaluate(() => window.bosco.transcript());
+    const played = await story();
+    assert.equal(typedCommands(played.split('\n')).length, commands + 2);
+    await page.reload();
+    await waitFor(page, 'line');
+    assert.equal(await page.evaluate(() => window.bosco.replayed()), 0);
+    assert.equal(await story(), played);
+    // The game goes on from the state it had, the message still carried.
+    await command(page, 'inventario');
+    assert.ok(answerTo(await storyLines(page), 'inventario').some((shown) => /^- .*messaggio/.test(shown)));
+    await command(page, 'sud');
+    assert.deepEqual(typedCommands(await storyLines(page)).slice(-3), ['nord', 'inventario', 'sud']);
+  });
+
+  // A session kept by another version of the game, with a replay that no
+  // longer fits it: the game goes on from the state at its last prompt, or,
+  // where the new game cannot read even that, the page says so and offers
+  // it as a save before anything is lost.
+  const NEW_VERSIONS = [
+    { name: 'goes on from the state at its last prompt', readable: true },
+    // Of a game with one object fewer than this one.
+    { name: 'that cannot read the state offers it as a save first', readable: false },
+  ];
+  for (const { name, readable } of NEW_VERSIONS) {
+    pageTest(`a new version ${name}`, DESKTOP, async (page) => {
+      await start(page);
+      await command(page, 'nord');
+      await command(page, 'prendi il messaggio');
+      const before = await page.evaluate(() => window.bosco.transcript());
+      const kept = await page.evaluate((read) => {
+        const key = 'bosco/sessione';
+        const head = JSON.parse(localStorage.getItem(key));
+        const last = head.prompts.at(-1);
+        if (!read) {
+          last.state = last.state.slice(last.state.indexOf('\n') + 1);
+        }
+        localStorage.setItem(key, JSON.stringify({ ...head, game: 'another' }));
+        // Events this game cannot play again: files read where it waits.
+        localStorage.setItem(`${key}/0`, JSON.stringify(Array(head.length).fill({ read: null })));
+        return { state: last.state, head: localStorage.getItem(key) };
+      }, readable);
+      await page.reload();
+      if (readable) {
+        await waitFor(page, 'line');
+        assert.equal(await page.evaluate(() => window.bosco.replayed()), 0);
+        assert.equal(await page.evaluate(() => window.bosco.transcript()), before);
+        assert.match(await page.locator('#esito').textContent(), /la partita continua/);
+        await command(page, 'inventario');
+        assert.ok(answerTo(await storyLines(page), 'inventario').some((shown) => /^- .*messaggio/.test(shown)));
+        // Kept from then on as this version's game.
+        await page.reload();
+        await waitFor(page, 'line');
+        assert.equal(await page.evaluate(() => window.bosco.replayed()), 0);
+        assert.deepEqual(typedCommands(await storyLines(page)), ['nord', 'prendi il messaggio', 'inventario']);
+        return;
+      }
+      await page.waitForFunction(() => /non riesce a riprendere/.test(document.getElementById('storia').textContent));
+      const [download] = await Promise.all([page.waitForEvent('download'), page.click('.avviso button:text-is("Scarica la partita")')]);
+      assert.equal(download.suggestedFilename(), 'VARNO.SIT');
+      assert.equal((await readFile(await download.path())).toString('latin1'), kept.state);
+      assert.equal(await page.evaluate(() => localStorage.getItem('bosco/sessione')), kept.head);
+      await page.click('.avviso button:text-is("Comincia una nuova partita")');
+      await throughTitle(page);
+      assert.deepEqual(typedCommands(await storyLines(page)), []);
+    });
+  }
+
   pageTest('a storage that takes no more is said at once, while SALVA can still be tried', DESKTOP, async (page) => {
     await start(page);
     await command(page, 'nord');
@@ -114,6 +210,26 @@ describe('the game kept', () => {
     assert.match(await page.locator('#esito').textContent(), /non ha più spazio.*SALVA/);
     await command(page, 'sud');
     assert.ok((await storyLines(page)).includes(PROMPT + 'sud'));
+  });
+
+  pageTest('a story the storage takes no more of leaves the answers kept, to be played again', DESKTOP, async (page) => {
+    await start(page);
+    await command(page, 'nord');
+    await page.evaluate(() => {
+      const setItem = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (name, value) {
+        if (name.includes('/storia/')) {
+          throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        }
+        return setItem.call(this, name, value);
+      };
+    });
+    await command(page, 'prendi il messaggio');
+    assert.equal(await page.locator('#esito').textContent(), '');
+    await page.reload();
+    await waitFor(page, 'line');
+    assert.ok(await page.evaluate(() => window.bosco.replayed()) > 0);
+    assert.deepEqual(typedCommands(await storyLines(page)), ['nord', 'prendi il messaggio']);
   });
 
   pageTest('"Nuova partita" asks first: No goes on with the game, Sì starts a new one', DESKTOP, async (page) => {

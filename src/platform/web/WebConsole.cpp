@@ -41,6 +41,10 @@ const char* pageName(Console::Awaited awaited) {
 } // namespace
 
 void WebConsole::flush() {
+    if (!shown_) {
+        output_.clear();
+        shown_ = true;
+    }
     if (!output_.empty()) {
         const std::string_view bytes = output_;
         showText(bytes.data(), bytes.size());

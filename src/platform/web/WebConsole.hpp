@@ -23,11 +23,18 @@ public:
     // Says that the game is over and waits for the key that starts another.
     void awaitNewGame();
 
+    // Drops what the game writes up to its first wait: a game started at a
+    // kept prompt, whose story, that prompt too, the page shows already.
+    void showNothingUntilWait() { shown_ = false; }
+
 protected:
     void emitWrap() override { emit(WRAP_MARK); }
     void flush() override;
     std::optional<std::string> nextLine() override;
     void wait(int shortPauses) override;
+
+private:
+    bool shown_ = true;
 };
 
 } // namespace bosco
