@@ -51,6 +51,12 @@
   const field = document.getElementById('comando');
   const answers = document.getElementById('risposte');
   const outcome = document.getElementById('esito');
+  // On a narrow screen the panel is a bar across the top, as tall as what it
+  // says makes it: the story starts below it, whatever its height.
+  const bar = document.querySelector('aside');
+  if (window.ResizeObserver) {
+    new ResizeObserver(() => root.style.setProperty('--barra', bar.offsetHeight + 'px')).observe(bar);
+  }
   const filler = document.getElementById('fondo');
   const menu = document.getElementById('menu');
   const hint = document.getElementById('tocca');
