@@ -22,10 +22,6 @@ bool nameUnnamed(int fd, int directory, const char* name);
 // ends; false at once when another open of the file holds a lock against it.
 bool lockWhole(int fd, bool exclusive);
 
-// What `name` in `directory` is, a link not followed (as fstatat with
-// AT_SYMLINK_NOFOLLOW).
-bool lookAt(int directory, const char* name, struct stat& info);
-
 // Renames `from` onto `to`, which it replaces (as renameat).
 int renameOnto(int fromDirectory, const char* from, int toDirectory, const char* to);
 

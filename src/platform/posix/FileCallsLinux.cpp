@@ -56,13 +56,6 @@ bool lockWhole(int fd, bool exclusive) {
     return ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
 }
 
-// Through a descriptor for looking only, as the path walk looks, which the
-// game's start has linked in already.
-bool lookAt(int directory, const char* name, struct stat& info) {
-    const FileDescriptor looked(::openat(directory, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    return looked.valid() && ::fstat(looked.get(), &info) == 0;
-}
-
 int renameOnto(int fromDirectory, const char* from, int toDirectory, const char* to) {
     return ::renameat2(fromDirectory, from, toDirectory, to, 0);
 }

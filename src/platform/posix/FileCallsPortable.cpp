@@ -35,10 +35,6 @@ bool lockWhole(int fd, bool exclusive) {
     return true;
 }
 
-bool lookAt(int directory, const char* name, struct stat& info) {
-    return ::fstatat(directory, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
 int renameOnto(int fromDirectory, const char* from, int toDirectory, const char* to) {
     return ::renameat(fromDirectory, from, toDirectory, to);
 }

@@ -3,6 +3,7 @@
 #include "platform/posix/EndingSignals.hpp"
 #include "platform/posix/FileCalls.hpp"
 #include "platform/posix/FileSync.hpp"
+#include "platform/posix/PathLooks.hpp"
 #include "platform/posix/PathWalk.hpp"
 
 #include <algorithm>
@@ -41,6 +42,17 @@ constexpr int TRIES = 100;
 
 bool sameFile(const struct stat& one, const struct stat& other) {
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// What `name` in `directory` is, a link not followed: looked at as the path
+// walk looks at each name.
+bool lookAt(int directory, const char* name, struct stat& info) {
+    walking::Look look;
+    if (!walking::lookAt(directory, name, look)) {
+        return false;
+    }
+    info = look.info;
+    return true;
 }
 
 // What a look at a name answers when another game's rename landed between
@@ -162,7 +174,7 @@ bool untouchedFor(const struct stat& info, time_t seconds) {
 // one left alone for a while too.
 void removeIfLeft(int directory, const char* name, bool settled = false) {
     struct stat info {};
-    if (!files::lookAt(directory, name, info) || !S_ISREG(info.st_mode) ||
+    if (!lookAt(directory, name, info) || !S_ISREG(info.st_mode) ||
         info.st_uid != ::geteuid() || (settled && !untouchedFor(info, SETTLED_SECONDS))) {
         return;
     }
@@ -178,7 +190,7 @@ void removeIfLeft(int directory, const char* name, bool settled = false) {
     }
     // Still that file under that name: no game holds it, none will.
     struct stat now {};
-    if (files::lookAt(directory, name, now) && sameFile(now, opened)) {
+    if (lookAt(directory, name, now) && sameFile(now, opened)) {
         ::unlinkat(directory, name, 0);
     }
 }
@@ -358,7 +370,7 @@ private:
     // Whether `name_` still names this file.
     bool holdsMine() const {
         struct stat now {};
-        return files::lookAt(directory_, name_.c_str(), now) && sameFile(now, mine_);
+        return lookAt(directory_, name_.c_str(), now) && sameFile(now, mine_);
     }
 
     bool giveName(const std::string& name) {
