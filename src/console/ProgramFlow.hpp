@@ -1,9 +1,11 @@
 #pragma once
 
 // The two ways out of whatever the program is doing, however deep in a
-// routine, an event or a wait: thrown, and caught only by the restart loop
+// routine, an event or a wait. Each edition defines them: those started from
+// a shell throw the types below, caught only by the restart loop
 // (runProgram), so that every destructor on the way runs and the terminal
-// gets its own settings back.
+// gets its own settings back; the page ends the running instance of the
+// game's code instead, and starts another (see platform/web).
 namespace bosco {
 
 // The program ends with this exit status.
@@ -15,12 +17,8 @@ struct ProgramEnd {
 // way survives, and the next start reads the world anew.
 struct ProgramRestart {};
 
-[[noreturn]] inline void endProgram(int status = 0) {
-    throw ProgramEnd{status};
-}
+[[noreturn]] void endProgram(int status = 0);
 
-[[noreturn]] inline void restartProgram() {
-    throw ProgramRestart{};
-}
+[[noreturn]] void restartProgram();
 
 } // namespace bosco
