@@ -4,9 +4,10 @@
 // also after a reload; a stop that nothing catches is said, not waited on.
 import { describe } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import path from 'node:path';
 import {
-  DESKTOP, GAME_OVER, PROMPT, command, key, line, play, playPipe, pressKey, reply, storyLines, throughTitle, waitFor,
-  walk,
+  DESKTOP, GAME_OVER, PROMPT, ROOT, key, line, play, playPipe, pressKey, reply, storyLines, throughTitle, waitFor, walk,
 } from '../driver.mjs';
 import { ZOMBIE_GRAVEYARD, pageCases } from './page-cases.mjs';
 
@@ -14,12 +15,9 @@ const cases = pageCases();
 const { pageTest } = cases;
 
 const TITLE_KEYS = [key(' '), key(' ')];
-const WINNING_WALK = [
-  'nord', 'nord', 'nord', 'prendi pala', 'sud', 'sud', 'est', 'est', 'nord', 'scava', 'guarda fossa', 'apri bara',
-  'prendi cadavere', 'sud', 'ovest', 'ovest', 'ovest', 'ovest', 'lascia cadavere', 'nord', 'rompi cassetta',
-  'prendi chiave', 'sud', 'est', 'nord', 'nord', 'ovest', 'ovest', 'scendi', 'prendi talismano', 'sali', 'est', 'nord',
-  'est', 'est', 'apri cancello', 'nord',
-].map(line);
+// The walk that wins the game, kept in one file for every test of it.
+const WINNING_WALK = (await readFile(path.join(ROOT, 'tests', 'data', 'winning-walk.txt'), 'utf8'))
+  .split('\n').filter((typed) => typed !== '').map(line);
 const transcript = (page) => page.evaluate(() => window.bosco.transcript());
 
 describe('one program start, one instance of the game', () => {
