@@ -110,9 +110,10 @@ describe('one program start, one instance of the game', () => {
       await page.waitForFunction(() => /si è fermato per un errore interno/.test(document.getElementById('storia').textContent));
       assert.match(await page.locator('#storia .avviso').textContent(), /^Il gioco si è fermato per un errore interno\. Ricarica la pagina per ricominciare\. Riprova$/);
       assert.equal(await page.evaluate(() => window.bosco.awaiting()), null);
-      // Logged, once; nothing else went wrong.
-      assert.equal(problems.length, 1, problems.join('\n'));
-      assert.match(problems[0], /bosco: the game stopped: an uncaught C\+\+ exception \(at 4096\)/);
+      // Logged by the page; nothing else went wrong. Firefox reports the
+      // throw itself too, however the page handled it.
+      assert.ok(problems.includes('console error: bosco: the game stopped: an uncaught C++ exception (at 4096)'), problems.join('\n'));
+      assert.deepEqual(problems.filter((problem) => !/\b4096\b/.test(problem)), []);
       problems.length = 0;
     });
   }
