@@ -1,11 +1,11 @@
 #pragma once
 
 // The two ways out of whatever the program is doing, however deep in a
-// routine, an event or a wait. Each edition defines them: those started from
-// a shell throw the types below, caught only by the restart loop
-// (runProgram), so that every destructor on the way runs and the terminal
-// gets its own settings back; the page ends the running instance of the
-// game's code instead, and starts another (see platform/web).
+// routine, an event or a wait: endProgram and restartProgram. Each edition
+// has its own, in the folder of ProgramEnds.hpp that CMake gives it: those
+// started from a shell throw the types below to the restart loop
+// (runProgram); the page ends the instance of the game's code instead, and
+// starts another.
 namespace bosco {
 
 // The program ends with this exit status.
@@ -17,8 +17,6 @@ struct ProgramEnd {
 // way survives, and the next start reads the world anew.
 struct ProgramRestart {};
 
-[[noreturn]] void endProgram(int status = 0);
-
-[[noreturn]] void restartProgram();
-
 } // namespace bosco
+
+#include "ProgramEnds.hpp"

@@ -7,7 +7,8 @@ import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import {
-  DESKTOP, GAME_OVER, PROMPT, ROOT, key, line, play, playPipe, pressKey, reply, storyLines, throughTitle, waitFor, walk,
+  DESKTOP, GAME_OVER, PROMPT, ROOT, key, line, openPage, play, playPipe, pressKey, reply, storyLines, test, throughTitle,
+  unlessUnsupported, waitFor, walk,
 } from '../driver.mjs';
 import { ZOMBIE_GRAVEYARD, pageCases } from './page-cases.mjs';
 
@@ -100,21 +101,28 @@ describe('one program start, one instance of the game', () => {
     },
   ];
   for (const fault of FAULTS) {
-    pageTest(`an uncaught throw ${fault.where} stops the game, and the page says so`, DESKTOP, async (page, problems) => {
-      await page.addInitScript(PLANT);
-      if (fault.before) {
-        await page.addInitScript(() => { window.plantedFault = true; });
+    // What the engine logs is read once the page has gone: WebKit's driver
+    // hands it over only then.
+    test(`an uncaught throw ${fault.where} stops the game, and the page says so`, (t) => unlessUnsupported(t, async () => {
+      const problems = [];
+      const page = await openPage(cases.browser, cases.site, problems, DESKTOP);
+      try {
+        await page.addInitScript(PLANT);
+        if (fault.before) {
+          await page.addInitScript(() => { window.plantedFault = true; });
+        }
+        await page.goto(cases.site.url);
+        await fault.play(page);
+        await page.waitForFunction(() => /si è fermato per un errore interno/.test(document.getElementById('storia').textContent));
+        assert.match(await page.locator('#storia .avviso').textContent(), /^Il gioco si è fermato per un errore interno\. Ricarica la pagina per ricominciare\. Riprova$/);
+        assert.equal(await page.evaluate(() => window.bosco.awaiting()), null);
+      } finally {
+        await page.context().close();
       }
-      await page.goto(cases.site.url);
-      await fault.play(page);
-      await page.waitForFunction(() => /si è fermato per un errore interno/.test(document.getElementById('storia').textContent));
-      assert.match(await page.locator('#storia .avviso').textContent(), /^Il gioco si è fermato per un errore interno\. Ricarica la pagina per ricominciare\. Riprova$/);
-      assert.equal(await page.evaluate(() => window.bosco.awaiting()), null);
-      // Logged by the page; nothing else went wrong. Firefox reports the
-      // throw itself too, however the page handled it.
+      // Logged by the page, and by some engines as the throw it is; nothing
+      // else went wrong.
       assert.ok(problems.includes('console error: bosco: the game stopped: an uncaught C++ exception (at 4096)'), problems.join('\n'));
       assert.deepEqual(problems.filter((problem) => !/\b4096\b/.test(problem)), []);
-      problems.length = 0;
-    });
+    }));
   }
 });
