@@ -46,7 +46,18 @@ describe('one program start, one instance of the game', () => {
     await page.reload();
     await waitFor(page, 'line');
     assert.deepEqual(await storyLines(page), lines);
-    assert.equal(await transcript(page), (await pipe(died)).slice(0, -1));
+    const beforeQuit = (await pipe(died)).slice(0, -1);
+    assert.equal(await transcript(page), beforeQuit);
+    // Where no prompt is kept, the session is played again from its start,
+    // through the death and into the next game's instance.
+    await page.evaluate(() => {
+      const head = JSON.parse(localStorage.getItem('bosco/sessione'));
+      localStorage.setItem('bosco/sessione', JSON.stringify({ ...head, prompts: [] }));
+    });
+    await page.reload();
+    await waitFor(page, 'line');
+    assert.equal(await transcript(page), beforeQuit);
+    assert.equal(await page.evaluate(() => window.bosco.replayed()), died.length);
 
     await play(page, quit);
     assert.equal(await page.evaluate(() => window.bosco.awaiting()), 'key');
