@@ -1297,6 +1297,107 @@
     }
   }
 
+  // Said once, however many ways the stop reaches the page.
+  let halted = false;
+  function stopped() {
+    if (!halted) {
+      halted = true;
+      stop('Il gioco si è fermato per un errore interno. Ricarica la pagina per ricominciare.', true);
+    }
+  }
+
+  // The game's code, compiled once; each program start is an instance of it
+  // of its own. An end or a restart ends the running instance without a
+  // throw, the page drops it, its memory with it, and starts another, which
+  // reads the world anew: the session, the story, the kept prompts and what
+  // is awaited are the page's, and go on from one instance to the next.
+  let compiled = null;
+  // `prompt`: the state kept at a command prompt, where the first instance
+  // starts; every instance after it starts at the title.
+  function startInstance(prompt, kept) {
+    started = createBosco({
+      showText,
+      awaitLine,
+      takeLine: () => answer,
+      keptPrompt: prompt,
+      keepPromptState: (state, atHandObject) => {
+        promptState = { state, atHandObject };
+      },
+      // The kept state no longer reads as this game's: the session is
+      // played again from its start instead.
+      refuseKeptPrompt: () => {
+        if (carriedOver) {
+          cannotGoOn(kept.prompt.state);
+          return;
+        }
+        takenOver = true;
+        try {
+          const head = storedHead();
+          storage().setItem(SESSION, JSON.stringify({ ...head, prompts: [] }));
+        } catch {
+          // played again from its start all the same, as nothing is kept
+        }
+        location.reload();
+      },
+      // A pause waits, but not while the session is played again.
+      pause: (milliseconds) => new Promise((wake) => (replaying() ? wake() : setTimeout(wake, milliseconds))),
+      readFile: sessionFiles.read,
+      writeFile: sessionFiles.write,
+      programOver: () => startInstance(),
+      instantiateWasm(imports, done) {
+        const begin = (instance) => {
+          try {
+            done(instance, compiled);
+          } catch (error) {
+            failed(error);
+          }
+        };
+        if (compiled) {
+          WebAssembly.instantiate(compiled, imports).then(begin, failed);
+        } else {
+          instantiate(imports).then(({ instance, module }) => {
+            compiled = module;
+            begin(instance);
+          }, (error) => {
+            console.warn('bosco:', error);
+            notLoaded();
+          });
+        }
+        return {};
+      },
+      onAbort(what) {
+        console.error('bosco:', what);
+        if (halted) {
+          return;
+        }
+        if (waits > 0) {
+          stopped();
+        } else {
+          stop('Il gioco non è riuscito a partire.', true);
+        }
+      },
+    });
+    started.catch(() => {});
+  }
+
+  // The game's code stopped on what nothing in it catches: a C++ throw,
+  // which reaches the page as the address of what was thrown, or a trap of
+  // WebAssembly's own. It runs no more, and the page says so rather than
+  // wait for ever.
+  function failed(error) {
+    if (halted) {
+      return;
+    }
+    console.error('bosco: the game stopped:', typeof error === 'number' ? `an uncaught C++ exception (at ${error})` : error);
+    stopped();
+  }
+  window.addEventListener('unhandledrejection', (event) => {
+    if (typeof event.reason === 'number' || (typeof WebAssembly === 'object' && event.reason instanceof WebAssembly.RuntimeError)) {
+      event.preventDefault();
+      failed(event.reason);
+    }
+  });
+
   const notLoaded = () => stop('Il gioco non è arrivato: lo scaricamento si è interrotto o non è riuscito. ' +
     'Controlla la connessione e riprova.', true);
 
@@ -1353,51 +1454,7 @@
         storedEvents = 0;
       }
     }
-    started = createBosco({
-      showText,
-      awaitLine,
-      takeLine: () => answer,
-      keptPrompt: kept?.prompt,
-      keepPromptState: (state, atHandObject) => {
-        promptState = { state, atHandObject };
-      },
-      // The kept state no longer reads as this game's: the session is
-      // played again from its start instead.
-      refuseKeptPrompt: () => {
-        if (carriedOver) {
-          cannotGoOn(kept.prompt.state);
-          return;
-        }
-        takenOver = true;
-        try {
-          const head = storedHead();
-          storage().setItem(SESSION, JSON.stringify({ ...head, prompts: [] }));
-        } catch {
-          // played again from its start all the same, as nothing is kept
-        }
-        location.reload();
-      },
-      // A pause waits, but not while the session is played again.
-      pause: (milliseconds) => new Promise((wake) => (replaying() ? wake() : setTimeout(wake, milliseconds))),
-      readFile: sessionFiles.read,
-      writeFile: sessionFiles.write,
-      instantiateWasm(imports, done) {
-        instantiate(imports).then(({ instance, module }) => done(instance, module), (error) => {
-          console.warn('bosco:', error);
-          notLoaded();
-        });
-        return {};
-      },
-      reportFailure(line) {
-        console.error(line);
-        stop('Il gioco si è fermato per un errore interno. Ricarica la pagina per ricominciare.', true);
-      },
-      onAbort(what) {
-        console.error('bosco:', what);
-        stop('Il gioco non è riuscito a partire.', true);
-      },
-    });
-    started.catch(() => {});
+    startInstance(kept?.prompt, kept);
     if (kept?.prompt) {
       // Put in place once the game's download is under way, which the
       // browser's work on a long story then does not hold up; nothing of the

@@ -1,9 +1,11 @@
 #pragma once
 
 // The two ways out of whatever the program is doing, however deep in a
-// routine, an event or a wait: thrown, and caught only by the restart loop
-// (runProgram), so that every destructor on the way runs and the terminal
-// gets its own settings back.
+// routine, an event or a wait: endProgram and restartProgram. Each edition
+// has its own, in the folder of ProgramEnds.hpp that CMake gives it: those
+// started from a shell throw the types below to the restart loop
+// (runProgram); the page ends the instance of the game's code instead, and
+// starts another.
 namespace bosco {
 
 // The program ends with this exit status.
@@ -15,12 +17,6 @@ struct ProgramEnd {
 // way survives, and the next start reads the world anew.
 struct ProgramRestart {};
 
-[[noreturn]] inline void endProgram(int status = 0) {
-    throw ProgramEnd{status};
-}
-
-[[noreturn]] inline void restartProgram() {
-    throw ProgramRestart{};
-}
-
 } // namespace bosco
+
+#include "ProgramEnds.hpp"

@@ -37,16 +37,17 @@ struct ProgramStart {
     PromptWatcher watcher;
 };
 
-// Turns until the player quits; a death or the escape leaves it by throwing.
+// Turns until the player quits; a death or the escape leaves it through
+// endProgram or restartProgram.
 void runTurnLoop(Game& game, const PromptWatcher& watcher = {});
 
 // One program start: the wait line, the world, the title, the game. It ends
-// by throwing ProgramEnd, or ProgramRestart for another program start.
+// by endProgram, or by restartProgram for another program start.
 [[noreturn]] void startProgram(Console& console, std::string_view worldText,
                                const ProgramStart& start = {});
 
-// Program starts until the program ends; the exit status. A start ends by
-// throwing ProgramEnd, or ProgramRestart for another program start.
+// Program starts until the program ends; the exit status. For the editions
+// whose end and restart throw ProgramEnd and ProgramRestart, caught here.
 int runProgram(Console& console, std::string_view worldText, ProgramStart start = {});
 int runProgram(Console& console);
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdlib>
 
 // The page's side is web/page.js: it shows the text it is handed, and hands
 // back the line the player gives at each wait, once there is one.
@@ -21,6 +22,13 @@ EM_JS(void, takeLine, (char* into), { HEAPU8.set(Module["takeLine"](), into); })
 
 // The page waits, or not when it plays a session again after a reload.
 EM_ASYNC_JS(void, sleepFor, (double milliseconds), { await Module["pause"](milliseconds); });
+
+// Tells the page that this instance is over, and waits for ever: its stack
+// unwinds back to the page, which drops it, and it is never resumed.
+EM_ASYNC_JS(void, programOver, (), {
+    Module["programOver"]();
+    await new Promise(function(){});
+});
 
 namespace bosco {
 
@@ -82,6 +90,16 @@ void WebConsole::awaitNewGame() {
     // Whatever the key: the page has nothing else to offer.
     readKey();
     newLine();
+}
+
+void WebConsole::endInstance() {
+    if (column_ > 0) {
+        newLine();
+    }
+    flush();
+    programOver();
+    // Never reached: the wait above is never over.
+    std::abort();
 }
 
 } // namespace bosco

@@ -23,6 +23,12 @@ public:
     // Says that the game is over and waits for the key that starts another.
     void awaitNewGame();
 
+    // Ends this instance of the game's code, with what it wrote handed to
+    // the page and its line ended, as the next program start would end it:
+    // the page starts another instance, which begins at column 0. Nothing
+    // of this one runs again.
+    [[noreturn]] void endInstance();
+
     // Drops what the game writes up to its first wait: a game started at a
     // kept prompt, whose story, that prompt too, the page shows already.
     void showNothingUntilWait() { shown_ = false; }

@@ -8,12 +8,8 @@
 #include <emscripten.h>
 
 #include <cstddef>
-#include <exception>
 #include <optional>
 #include <string>
-
-EM_JS(void, reportToPage, (const char* bytes, std::size_t length),
-      { Module["reportFailure"](UTF8ToString(bytes, length)); });
 
 // The state of the game at each command prompt, in a save's own text, for
 // the page to keep with the session: a reload starts there.
@@ -39,11 +35,8 @@ EM_JS(void, refuseKeptState, (), { Module["refuseKeptPrompt"](); });
 
 namespace {
 
-// Why the program could not go on, for the page to show.
-void report(const std::string& what) {
-    const std::string line = "bosco: " + what;
-    reportToPage(line.data(), line.size());
-}
+// The console of this instance, which its end hands over and closes.
+bosco::WebConsole* shown = nullptr;
 
 std::optional<bosco::PromptState> keptPrompt() {
     const auto length = keptStateLength();
@@ -62,33 +55,37 @@ std::optional<bosco::PromptState> keptPrompt() {
 
 } // namespace
 
+// The end and the restart of a program on the page: each ends this instance
+// of the game's code, without a throw, and the page starts another, which
+// reads the world anew and begins at the title. The page keeps no shell to
+// go back to: after an end, the key that starts the next game is awaited
+// here, before this instance goes.
+namespace bosco {
+
+void endProgram(int /*status*/) {
+    shown->awaitNewGame();
+    shown->endInstance();
+}
+
+void restartProgram() {
+    shown->endInstance();
+}
+
+} // namespace bosco
+
 // The page's front door: no command line and no folders; its one save lives
-// in the browser's storage. A game that has ended is followed by another, at
-// a key, for the page has no shell to go back to.
+// in the browser's storage. One instance of the game's code is one program
+// start; the page starts the first at the state it kept, if any.
 int main() {
     using namespace bosco;
     WebConsole console;
-    try {
-        ProgramStart start{.atPrompt = keptPrompt(), .watcher = [](const Game& game) {
-                               const auto text = formatSavedGame(game.state);
-                               keepPromptState(text.data(), text.size(), game.command.atHandObject);
-                           }};
-        if (start.atPrompt) {
-            console.showNothingUntilWait();
-        }
-        for (;;) {
-            runProgram(console, worldDataText, start);
-            start.atPrompt.reset();
-            console.awaitNewGame();
-        }
-    } catch (const ProgramEnd& end) {
-        // The page never ends its input; should it, the game is over.
-        return end.status;
-    } catch (const WorldTextError& error) {
-        console.newLine();
-        report(std::string("the built-in world text is defective: ") + error.what());
-    } catch (const std::exception& error) {
-        report(error.what());
+    shown = &console;
+    ProgramStart start{.atPrompt = keptPrompt(), .watcher = [](const Game& game) {
+                           const auto text = formatSavedGame(game.state);
+                           keepPromptState(text.data(), text.size(), game.command.atHandObject);
+                       }};
+    if (start.atPrompt) {
+        console.showNothingUntilWait();
     }
-    return 1;
+    startProgram(console, worldDataText, start);
 }
