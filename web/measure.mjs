@@ -191,8 +191,8 @@ async function throttled(page) {
 // player does: each key, and each Enter, once the frame that shows what the
 // one before did has been timed, and after a pause that falls anywhere in a
 // frame. The median answer and the median keystroke, each to the frame that
-// shows it. Typed back to back, a key came within a millisecond or two of
-// the frame before, and Chromium runs keys ahead of the task that reads the
+// shows it. Typed back to back, a key came a few milliseconds after the
+// frame before, and Chromium runs keys ahead of the task that reads the
 // time of that frame: the figure was then the time the driver took to type,
 // not the page's to draw.
 async function typed(page, from, count) {
