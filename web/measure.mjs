@@ -21,6 +21,7 @@
 // and times compared with other times of the same run, never a time alone.
 import { readdir, readFile } from 'node:fs/promises';
 import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { gzipSync } from 'node:zlib';
 import {
   DESKTOP, ENGINE, PAUSE_PROMPT, SITE, TITLE,
@@ -186,14 +187,30 @@ async function throttled(page) {
   }
 }
 
-// Types `count` commands of the round, from `from` on, at the keyboard: the
-// median answer and the median keystroke, each to the frame that shows it.
+// Types `count` commands of the round, from `from` on, at the keyboard as a
+// player does: each key, and each Enter, once the frame that shows what the
+// one before did has been timed, and after a pause that falls anywhere in a
+// frame. The median answer and the median keystroke, each to the frame that
+// shows it. Typed back to back, a key came a few milliseconds after the
+// frame before, and Chromium runs keys ahead of the task that reads the
+// time of that frame: the figure was then the time the driver took to type,
+// not the page's to draw.
 async function typed(page, from, count) {
   const before = await page.evaluate(() => ({ answers: window.marks.answers.length, keys: window.marks.keys.length }));
+  const counts = { ...before };
+  let pauses = 0;
+  const press = async (key, marks) => {
+    await sleep(3 + ((pauses++ * 7) % 17));
+    await page.keyboard.press(key);
+    await page.waitForFunction(({ marks, wanted }) => window.marks[marks].length >= wanted, { marks, wanted: ++counts[marks] });
+  };
   for (let i = from; i < from + count; ++i) {
-    await command(page, ROUND[i % ROUND.length]);
+    await waitFor(page, 'line');
+    for (const letter of ROUND[i % ROUND.length]) {
+      await press(letter, 'keys');
+    }
+    await press('Enter', 'answers');
   }
-  await page.waitForFunction((wanted) => window.marks.answers.length >= wanted, before.answers + count);
   const marks = await page.evaluate((from) => ({
     answers: window.marks.answers.slice(from.answers),
     keys: window.marks.keys.slice(from.keys),

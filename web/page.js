@@ -557,6 +557,13 @@
     }
   }
 
+  // Where the waiting control reaches below the story's end, the room for
+  // it: a block of its own after the story. A padding of the story's own
+  // box would do the same, but Firefox lays out every line of a long night
+  // again whenever that padding changes, and far down a long night it
+  // changes by a fraction of a pixel from one prompt to the next.
+  const controlRoom = game.appendChild(document.createElement('div'));
+
   // The control the game waits on (the text field, or the Sì and No
   // buttons) stands at the end of the story's last line, or on a line of its
   // own below it when too little is left of that one. It stands outside the
@@ -566,7 +573,7 @@
   function placeControls() {
     const control = !answers.hidden ? answers : !field.hidden ? field : null;
     if (!control || replaying()) {
-      game.style.paddingBottom = '';
+      controlRoom.style.height = '';
       return;
     }
     const box = game.getBoundingClientRect();
@@ -592,8 +599,8 @@
     }
     // The buttons keep a little room below them, off the window's edge.
     const room = control === answers ? parseFloat(getComputedStyle(root).fontSize) / 2 : 0;
-    const below = top + control.offsetHeight + room - story.offsetHeight;
-    game.style.paddingBottom = below > 0 ? below + 'px' : '';
+    const reach = top + control.offsetHeight + room - story.offsetHeight;
+    controlRoom.style.height = reach > 0 ? reach + 'px' : '';
   }
 
   // --- The story -------------------------------------------------------------

@@ -553,7 +553,7 @@ describe('keys and focus', () => {
 });
 
 describe('a whole night of play', () => {
-  pageTest('the live region is told only what is new, and the story is laid out in blocks', DESKTOP, async (page) => {
+  pageTest('the live region is told only what is new, the story is laid out in blocks, and the boxes around it stay as they are', DESKTOP, async (page) => {
     await start(page);
     // Every text added to the story, each once, in order; a text changed in
     // place would be told again.
@@ -576,13 +576,26 @@ describe('a whole night of play', () => {
           change.addedNodes.forEach(take);
         }
       }).observe(document.getElementById('storia'), { childList: true, subtree: true, characterData: true });
+      // A style or a class changed on the story's box, or on one around it,
+      // is one Firefox answers by laying out every line of the story again.
+      window.restyled = [];
+      const restyles = new MutationObserver((changes) => {
+        window.restyled.push(...changes.map((change) => `${change.target.id || change.target.localName} ${change.attributeName}`));
+      });
+      for (let box = document.getElementById('storia'); box; box = box.parentElement) {
+        restyles.observe(box, { attributeFilter: ['style', 'class'] });
+      }
     });
     const before = await page.evaluate(() => window.bosco.transcript());
     for (let i = 0; i < 12; ++i) {
       await command(page, i % 2 ? 'sud' : 'nord');
     }
+    // The Sì and No buttons stand lower than the field does.
+    await command(page, 'fine');
+    await yesNo(page, 'n');
     const [added, after] = await page.evaluate(() => [window.added, window.bosco.transcript()]);
     assert.equal(added, after.slice(before.length));
+    assert.deepEqual(await page.evaluate(() => window.restyled), []);
     const blocks = await page.locator('#storia .blocco').count();
     assert.ok(blocks >= 3, `${blocks} blocks`);
   });
