@@ -182,7 +182,7 @@ class Context extends FacadeContext {
   async close() {
     this.closed = true;
     await this.context.close();
-    await this.removeUploads();
+    await this.removeFiles();
   }
 }
 
@@ -192,7 +192,7 @@ function ownContext(browser, options) {
   context.close = async () => {
     context.closed = true;
     await browser.close();
-    await context.removeUploads();
+    await context.removeFiles();
   };
   return context;
 }

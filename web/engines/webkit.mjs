@@ -240,7 +240,7 @@ class Context extends FacadeContext {
     }
     this.hook.reset();
     await this.driver.quit();
-    await this.removeUploads();
+    await this.removeFiles();
   }
 }
 
