@@ -216,22 +216,50 @@ class Locator {
   }
 
   // The middle of the element's part in view, in the viewport's pixels;
-  // scrolled to first only if none of it is in view, as Playwright does.
+  // scrolled to first only if none of it is in view, and, as Playwright
+  // has it, once the element has held still for a frame and is what a
+  // click there reaches: a click at a point that a layout moved on since
+  // lands on whatever is there by then, and is lost.
   async centre() {
     await this.page.waitFor(this.selector);
-    return this.on((element) => {
+    return this.on(async (element, { selector, timeout }) => {
       const shown = (box) => box.bottom > 0 && box.top < innerHeight && box.right > 0 && box.left < innerWidth;
       if (!shown(element.getBoundingClientRect())) {
         element.scrollIntoView({ block: 'center', inline: 'center' });
       }
-      const box = element.getBoundingClientRect();
-      return {
-        x: (Math.max(box.left, 0) + Math.min(box.right, innerWidth)) / 2,
-        y: (Math.max(box.top, 0) + Math.min(box.bottom, innerHeight)) / 2,
+      const middle = () => {
+        const box = element.getBoundingClientRect();
+        return {
+          x: (Math.max(box.left, 0) + Math.min(box.right, innerWidth)) / 2,
+          y: (Math.max(box.top, 0) + Math.min(box.bottom, innerHeight)) / 2,
+          box: [box.left, box.top, box.width, box.height].join(),
+        };
       };
-    });
+      // A frame, or a tenth of a second where the page draws none.
+      const frame = () => new Promise((next) => {
+        requestAnimationFrame(next);
+        setTimeout(next, 100);
+      });
+      const until = performance.now() + timeout;
+      let before = middle();
+      for (;;) {
+        await frame();
+        const now = middle();
+        const reached = document.elementFromPoint(now.x, now.y);
+        if (now.box === before.box && reached && element.contains(reached)) {
+          return { x: now.x, y: now.y };
+        }
+        if (performance.now() > until) {
+          throw new Error(`${selector} did not hold still, or a click at its middle reaches ${reached?.outerHTML.slice(0, 80) ?? 'nothing'}`);
+        }
+        before = now;
+      }
+    }, { selector: this.selector, timeout: ACTIONABLE_MS });
   }
 }
+
+// How long an element has to hold still and in reach of a click.
+const ACTIONABLE_MS = 5000;
 
 export class FacadePage {
   constructor(context) {
