@@ -55,11 +55,12 @@ export function fontSizes(profile) {
   return Object.fromEntries(Object.entries({ minimum, standard }).filter(([, size]) => size !== undefined));
 }
 
-// The files a browser is still writing into a folder, by their suffixes:
+// The files a browser is still writing into a folder, by their names:
 // Firefox writes a download under a name of its own ending in `.part`
 // beside an empty file of the final name, and renames it over that file
-// once it is whole.
-const PARTIAL = /\.(part|download|wkdownload)$/;
+// once it is whole; GLib, under which WebKitGTK saves, writes a file whole
+// under a hidden name and renames it.
+const PARTIAL = /\.(part|download|wkdownload)$|^\.goutputstream-/;
 
 async function folderFiles(folder) {
   const files = [];
@@ -73,9 +74,11 @@ async function folderFiles(folder) {
   return files;
 }
 
-// How often a folder is looked at, and how long a wait for a download
-// lasts, as Playwright's does.
+// How often a folder is looked at; how long a file's size must hold, with
+// nothing written beside it, for the file to be whole; and how long a wait
+// for a download lasts, as Playwright's does.
 const LOOK_MS = 20;
+const HOLD_MS = 100;
 const DOWNLOAD_MS = 30000;
 
 // The downloads of a context, from the folder its browser saves them in.
@@ -92,16 +95,22 @@ export class Downloads {
   }
 
   async watch() {
-    let before = new Map();
+    // Each file's size, and since when it has held.
+    let held = new Map();
     while (!this.closed()) {
       const files = await folderFiles(this.folder).catch(() => []);
+      const now = Date.now();
       const writing = files.some(({ name }) => PARTIAL.test(name));
+      const seen = new Map();
       for (const { name, size } of writing ? [] : files) {
-        if (before.get(name) === size) {
+        const since = held.get(name)?.size === size ? held.get(name).since : now;
+        if (now - since >= HOLD_MS) {
           await this.take(name);
+        } else {
+          seen.set(name, { size, since });
         }
       }
-      before = writing ? new Map() : new Map(files.map(({ name, size }) => [name, size]));
+      held = seen;
       await sleep(LOOK_MS);
     }
   }
