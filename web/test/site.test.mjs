@@ -904,6 +904,8 @@ describe('loading, errors and the web app', () => {
       await page.goto(copySite.url);
       await waitFor(page, 'key');
       await kept();
+      // The first worker of a first visit is no new version.
+      assert.equal(await page.locator('#esito').textContent(), '');
       // A new build: another page and another worker.
       const index = path.join(copy, 'index.html');
       await writeFile(index, (await readFile(index, 'utf8')).replace('<title>Fuga dal bosco</title>', '<title>Fuga dal bosco, di nuovo</title>'));
