@@ -83,7 +83,7 @@ const DOWNLOAD_MS = 30000;
 
 // The downloads of a context, from the folder its browser saves them in.
 // A file is whole once no file is being written beside it and its size has
-// held from one look to the next; it is then moved out of the folder into
+// held for HOLD_MS; it is then moved out of the folder into
 // one of its own, so each is handed over exactly once, and the browser
 // keeps the name the page gave for the next one. A download goes to the
 // oldest wait for one, or waits for the next, and is told to every
