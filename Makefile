@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 .PHONY: all play test test-anywhere test-libcxx test-portable sanitize clean package check-package sbuild install check-install dist icon footprint check-saves \
 	bench fuzz web serve test-web measure-web windows windows-zip check-windows-zip test-windows \
 	measure-windows \
-	test-web-chromium test-web-firefox test-web-webkit
+	test-web-chromium test-web-firefox test-web-webkit screenshots
 
 all: $(BUILD_DIR)/bosco
 
@@ -221,6 +221,14 @@ measure-web: web
 	@$(need_engine_$(ENGINE))
 	@$(need_packages)
 	cd web && BOSCO_ENGINE=$(ENGINE) node measure.mjs
+
+# Pictures of the page in ENGINE, as measure-web takes it: a phone with a
+# control's message in its bar, a desktop with a line longer than 80
+# columns; into $(WEB_DIR)/screenshots/.
+screenshots: web
+	@$(need_engine_$(ENGINE))
+	@$(need_packages)
+	cd web && BOSCO_ENGINE=$(ENGINE) node screenshots.mjs
 
 # The Windows edition, cross-built with Debian's mingw-w64 into
 # build-windows/bosco.exe, and its suite with GoogleTest built from Debian's

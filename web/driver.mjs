@@ -116,8 +116,36 @@ export async function openPage(browser, site, problems, options = {}) {
       problems.push(`console error: ${message.text()}`);
     }
   });
-  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
+  // A request that the browser dropped because its document was left (the
+  // icon still loading when the page is reloaded, in Firefox) failed no
+  // one: each request is known by the document it was asked for.
+  let documents = 0;
+  const askedIn = new WeakMap();
+  page.on('request', (request) => {
+    askedIn.set(request, documents);
+    if (isPageNavigation(request)) {
+      ++documents;
+    }
+  });
+  page.on('requestfailed', (request) => {
+    const left = askedIn.has(request) && askedIn.get(request) < documents;
+    if (!(left && ABORTED.test(request.failure()?.errorText))) {
+      problems.push(`request failed: ${request.url()}`);
+    }
+  });
   return page;
+}
+
+// How each engine names a request it dropped itself.
+const ABORTED = /^(net::ERR_ABORTED|NS_BINDING_ABORTED)$/;
+
+// Whether a request is for the page's next document.
+function isPageNavigation(request) {
+  try {
+    return request.isNavigationRequest() && !request.frame()?.parentFrame();
+  } catch {
+    return false; // a service worker's, with no frame
+  }
 }
 
 // --- The story and the game's waits --------------------------------------

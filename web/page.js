@@ -1247,8 +1247,12 @@
       return;
     }
     keeping = true;
+    // A new version only beside one in use: the first worker of a first
+    // visit takes the page over as it installs, and on a busy machine the
+    // page can hear of it as installed only once it already controls it.
     const offer = (worker) => {
-      if (worker && navigator.serviceWorker.controller) {
+      const inUse = navigator.serviceWorker.controller;
+      if (worker && inUse && inUse !== worker) {
         worker.postMessage('take over');
         // Said before anything can be lost: the new version may not follow
         // this game, and a save goes on in any version.

@@ -4,8 +4,8 @@
 // screenshot, the window's size) and everything else is built on them here.
 // What an engine's driver cannot do at all throws Unsupported, which the
 // tests report as a skip with its reason.
-import { existsSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
-import { mkdtemp, readdir, readFile, rm, stat, writeFile } from 'node:fs/promises';
+import { existsSync, readFileSync } from 'node:fs';
+import { mkdir, mkdtemp, readdir, readFile, rename, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -55,8 +55,12 @@ export function fontSizes(profile) {
   return Object.fromEntries(Object.entries({ minimum, standard }).filter(([, size]) => size !== undefined));
 }
 
-// The files a browser is downloading into a folder, by their suffixes.
-const PARTIAL = /\.(part|download|wkdownload)$/;
+// The files a browser is still writing into a folder, by their names:
+// Firefox writes a download under a name of its own ending in `.part`
+// beside an empty file of the final name, and renames it over that file
+// once it is whole; GLib, under which WebKitGTK saves, writes a file whole
+// under a hidden name and renames it.
+const PARTIAL = /\.(part|download|wkdownload)$|^\.goutputstream-/;
 
 async function folderFiles(folder) {
   const files = [];
@@ -70,29 +74,92 @@ async function folderFiles(folder) {
   return files;
 }
 
-// Waits for the next download into `folder`: the first file complete
-// there, its size kept for a tenth of a second. The files of before are
-// removed at once, before the caller's next step can start a download, so
-// the browser keeps the name the page gave.
-export async function nextDownload(folder, stopped = () => false) {
-  for (const name of readdirSync(folder)) {
-    if (statSync(path.join(folder, name)).isFile()) {
-      rmSync(path.join(folder, name));
-    }
+// How often a folder is looked at; how long a file's size must hold, with
+// nothing written beside it, for the file to be whole; and how long a wait
+// for a download lasts, as Playwright's does.
+const LOOK_MS = 20;
+const HOLD_MS = 100;
+const DOWNLOAD_MS = 30000;
+
+// The downloads of a context, from the folder its browser saves them in.
+// A file is whole once no file is being written beside it and its size has
+// held for HOLD_MS; it is then moved out of the folder into
+// one of its own, so each is handed over exactly once, and the browser
+// keeps the name the page gave for the next one. A download goes to the
+// oldest wait for one, or waits for the next, and is told to every
+// listener as it ends.
+export class Downloads {
+  constructor(folder, closed) {
+    Object.assign(this, { folder, closed, waits: [], waiting: [], listeners: [], taken: 0 });
+    this.watching = this.watch();
   }
-  while (!stopped()) {
-    const files = await folderFiles(folder);
-    const done = files.find(({ name }) => !PARTIAL.test(name) && !files.some((other) => other.name.startsWith(name + '.')));
-    if (done) {
-      await sleep(100);
-      const again = (await folderFiles(folder)).find(({ name }) => name === done.name);
-      if (again?.size === done.size) {
-        return { suggestedFilename: () => done.name, path: async () => path.join(folder, done.name) };
+
+  async watch() {
+    // Each file's size, and since when it has held.
+    let held = new Map();
+    while (!this.closed()) {
+      const files = await folderFiles(this.folder).catch(() => []);
+      const now = Date.now();
+      const writing = files.some(({ name }) => PARTIAL.test(name));
+      const seen = new Map();
+      for (const { name, size } of writing ? [] : files) {
+        const since = held.get(name)?.size === size ? held.get(name).since : now;
+        if (now - since >= HOLD_MS) {
+          await this.take(name);
+        } else {
+          seen.set(name, { size, since });
+        }
       }
+      held = seen;
+      await sleep(LOOK_MS);
     }
-    await sleep(20);
   }
-  return null;
+
+  async take(name) {
+    const kept = path.join(this.folder, '.taken', String(++this.taken));
+    await mkdir(kept, { recursive: true });
+    const file = path.join(kept, name);
+    if (!(await rename(path.join(this.folder, name), file).then(() => true, () => false))) {
+      return;
+    }
+    const download = { suggestedFilename: () => name, path: async () => file };
+    const wait = this.waits.shift();
+    if (wait) {
+      wait(download);
+    } else {
+      this.waiting.push(download);
+    }
+    for (const listener of this.listeners) {
+      listener(download);
+    }
+  }
+
+  // The oldest download not handed over yet, or the next to end.
+  next(timeout = DOWNLOAD_MS) {
+    if (this.waiting.length > 0) {
+      return Promise.resolve(this.waiting.shift());
+    }
+    return new Promise((resolve, reject) => {
+      const late = setTimeout(() => {
+        this.waits.splice(this.waits.indexOf(wait), 1);
+        reject(new Error(`no download in ${this.folder} within ${timeout} ms`));
+      }, timeout);
+      const wait = (download) => {
+        clearTimeout(late);
+        resolve(download);
+      };
+      this.waits.push(wait);
+    });
+  }
+
+  // Once the context is closed: whatever it downloaded and nobody took
+  // goes, so the next context of the same browser starts with none.
+  async close() {
+    await this.watching;
+    for (const { name } of await folderFiles(this.folder).catch(() => [])) {
+      await rm(path.join(this.folder, name), { force: true });
+    }
+  }
 }
 
 class Locator {
@@ -158,22 +225,50 @@ class Locator {
   }
 
   // The middle of the element's part in view, in the viewport's pixels;
-  // scrolled to first only if none of it is in view, as Playwright does.
+  // scrolled to first only if none of it is in view, and, as Playwright
+  // has it, once the element has held still for a frame and is what a
+  // click there reaches: a click at a point that a layout moved on since
+  // lands on whatever is there by then, and is lost.
   async centre() {
     await this.page.waitFor(this.selector);
-    return this.on((element) => {
+    return this.on(async (element, { selector, timeout }) => {
       const shown = (box) => box.bottom > 0 && box.top < innerHeight && box.right > 0 && box.left < innerWidth;
       if (!shown(element.getBoundingClientRect())) {
         element.scrollIntoView({ block: 'center', inline: 'center' });
       }
-      const box = element.getBoundingClientRect();
-      return {
-        x: (Math.max(box.left, 0) + Math.min(box.right, innerWidth)) / 2,
-        y: (Math.max(box.top, 0) + Math.min(box.bottom, innerHeight)) / 2,
+      const middle = () => {
+        const box = element.getBoundingClientRect();
+        return {
+          x: (Math.max(box.left, 0) + Math.min(box.right, innerWidth)) / 2,
+          y: (Math.max(box.top, 0) + Math.min(box.bottom, innerHeight)) / 2,
+          box: [box.left, box.top, box.width, box.height].join(),
+        };
       };
-    });
+      // A frame, or a tenth of a second where the page draws none.
+      const frame = () => new Promise((next) => {
+        requestAnimationFrame(next);
+        setTimeout(next, 100);
+      });
+      const until = performance.now() + timeout;
+      let before = middle();
+      for (;;) {
+        await frame();
+        const now = middle();
+        const reached = document.elementFromPoint(now.x, now.y);
+        if (now.box === before.box && reached && element.contains(reached)) {
+          return { x: now.x, y: now.y };
+        }
+        if (performance.now() > until) {
+          throw new Error(`${selector} did not hold still, or a click at its middle reaches ${reached?.outerHTML.slice(0, 80) ?? 'nothing'}`);
+        }
+        before = now;
+      }
+    }, { selector: this.selector, timeout: ACTIONABLE_MS });
   }
 }
+
+// How long an element has to hold still and in reach of a click.
+const ACTIONABLE_MS = 5000;
 
 export class FacadePage {
   constructor(context) {
@@ -210,38 +305,16 @@ export class FacadePage {
   }
 
   on(event, listener) {
-    this.listeners.set(event, [...(this.listeners.get(event) || []), listener]);
-    if (event === 'download' && !this.watching) {
-      this.watchDownloads();
-    }
-  }
-
-  // Every download of the page told to its listeners as it starts, as
-  // Playwright tells it, until the page's context closes.
-  async watchDownloads() {
-    this.watching = true;
-    const folder = this.downloadFolder();
-    const closed = () => this.contextOf.closed;
-    for (;;) {
-      const done = nextDownload(folder, closed);
-      let first;
-      while (!closed() && !(first = (await folderFiles(folder))[0])) {
-        await sleep(5);
-      }
-      if (!first) {
-        return;
-      }
-      this.emit('download', {
-        suggestedFilename: () => first.name.replace(PARTIAL, ''),
-        path: async () => (await done).path(),
-      });
-      await done;
-    }
-  }
-
-  async waitForEvent(event) {
     if (event === 'download') {
-      return nextDownload(this.downloadFolder());
+      this.contextOf.downloadsOf(this.downloadFolder()).listeners.push(listener);
+      return;
+    }
+    this.listeners.set(event, [...(this.listeners.get(event) || []), listener]);
+  }
+
+  waitForEvent(event) {
+    if (event === 'download') {
+      return this.contextOf.downloadsOf(this.downloadFolder()).next();
     }
     if (event === 'filechooser') {
       return this.fileChooser();
@@ -344,6 +417,19 @@ export class FacadeContext {
     for (const listener of this.listeners.get(event) || []) {
       listener(value);
     }
+  }
+
+  // The downloads into `folder`, watched from the first wait for one or
+  // listener until the context closes.
+  downloadsOf(folder) {
+    this.downloadWatch ??= new Downloads(folder, () => this.closed);
+    return this.downloadWatch;
+  }
+
+  // Once the context is closed: the files it made go.
+  async removeFiles() {
+    await this.downloadWatch?.close();
+    await this.removeUploads();
   }
 
   // A file to hand to a file field, in a folder the context removes.

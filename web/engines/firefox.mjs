@@ -2,6 +2,7 @@
 // BiDi. Each context is a user context of one browser, with its own storage
 // and service workers; downloads land in a folder of the browser's own.
 import { execFileSync } from 'node:child_process';
+import { once } from 'node:events';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -182,7 +183,7 @@ class Context extends FacadeContext {
   async close() {
     this.closed = true;
     await this.context.close();
-    await this.removeUploads();
+    await this.removeFiles();
   }
 }
 
@@ -192,15 +193,14 @@ function ownContext(browser, options) {
   context.close = async () => {
     context.closed = true;
     await browser.close();
-    await context.removeUploads();
+    await context.removeFiles();
   };
   return context;
 }
 
 class Browser {
-  constructor(browser, downloads) {
-    this.browser = browser;
-    this.downloads = downloads;
+  constructor(browser, downloads, profile) {
+    Object.assign(this, { browser, downloads, profile });
   }
 
   async newContext(options = {}) {
@@ -213,23 +213,40 @@ class Browser {
     return new Context(await this.browser.createBrowserContext(), options, this.downloads);
   }
 
+  // Its folders go once the browser has ended, not before: puppeteer, when
+  // Firefox takes more than 5 seconds to end (a busy machine), removes the
+  // profile it made while Firefox still writes there, and half of it stays.
   async close() {
+    const firefox = this.browser.process();
     await this.browser.close();
-    await rm(this.downloads, { recursive: true, force: true });
+    if (firefox && firefox.exitCode === null && firefox.signalCode === null) {
+      const ended = once(firefox, 'exit');
+      const late = setTimeout(() => firefox.kill('SIGKILL'), END_MS);
+      await ended;
+      clearTimeout(late);
+    }
+    for (const folder of [this.downloads, this.profile].filter(Boolean)) {
+      await rm(folder, { recursive: true, force: true, maxRetries: 3 });
+    }
   }
 }
+
+// How long Firefox has to end once closed before it is killed.
+const END_MS = 10000;
 
 async function start(profile, kind = {}) {
   const sizes = fontSizes(profile);
   const downloads = await mkdtemp(path.join(tmpdir(), 'bosco-downloads-'));
+  // A profile of its own when none is given, removed here with the browser.
+  const own = profile ? null : await mkdtemp(path.join(tmpdir(), 'bosco-firefox-'));
   const browser = await puppeteer.launch({
     browser: 'firefox',
     executablePath: firefoxPath(),
     headless: true,
     extraPrefsFirefox: preferences(downloads, kind, sizes),
-    ...(profile ? { userDataDir: profile } : {}),
+    userDataDir: profile || own,
   });
-  return new Browser(browser, downloads);
+  return new Browser(browser, downloads, own);
 }
 
 // A headless Firefox; given a profile folder, one context kept there.

@@ -156,8 +156,11 @@ class Page extends FacadePage {
     await window.setRect({ width: width + outer.width - inner.width, height: height + outer.height - inner.height });
   }
 
+  // WebKitGTK shoots the frame it drew last, which can be some answers
+  // behind the page: two frames are drawn first, so the picture shows the
+  // page as it stands.
   async screenshot({ path: file }) {
-    await this.select();
+    await this.run('new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)))');
     await writeFile(file.replace(/\.png$/, `-${NAME}.png`), await this.driver.takeScreenshot(), 'base64');
   }
 
@@ -240,7 +243,7 @@ class Context extends FacadeContext {
     }
     this.hook.reset();
     await this.driver.quit();
-    await this.removeUploads();
+    await this.removeFiles();
   }
 }
 

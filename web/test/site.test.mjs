@@ -501,11 +501,13 @@ describe('keys and focus', () => {
   pageTest('after a control beside the story the keys go back to the game, and the field keeps its focus', DESKTOP, async (page) => {
     await page.goto(site.url);
     await waitFor(page, 'key');
-    let downloads = 0;
-    page.on('download', () => ++downloads);
+    const downloads = [];
+    page.on('download', (download) => downloads.push(download));
+    const transcript = page.waitForEvent('download');
     await page.click('#trascrizione');
     await pressKey(page, ' ');
-    assert.equal(downloads, 1);
+    assert.equal((await transcript).suggestedFilename(), 'bosco.txt');
+    assert.equal(downloads.length, 1);
     await pressKey(page, ' ');
     await command(page, 'fine');
     await page.click('#scarica');
@@ -915,6 +917,8 @@ describe('loading, errors and the web app', () => {
       await page.goto(copySite.url);
       await waitFor(page, 'key');
       await kept();
+      // The first worker of a first visit is no new version.
+      assert.equal(await page.locator('#esito').textContent(), '');
       // A new build: another page and another worker.
       const index = path.join(copy, 'index.html');
       await writeFile(index, (await readFile(index, 'utf8')).replace('<title>Fuga dal bosco</title>', '<title>Fuga dal bosco, di nuovo</title>'));
