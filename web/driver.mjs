@@ -123,7 +123,9 @@ export async function openPage(browser, site, problems, options = {}) {
 // --- The story and the game's waits --------------------------------------
 
 // The story's lines as the page shows them, wraps included where shown.
+// After a reload, once the older chapters of a long story are in too.
 export async function storyLines(page) {
+  await page.waitForFunction(() => window.bosco?.whole?.() ?? true);
   return (await page.locator('#storia').innerText()).split('\n');
 }
 
