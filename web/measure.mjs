@@ -124,9 +124,9 @@ function noteTimes({ title, arrivals }) {
   const since = (event) => (event.timeStamp > 0 && event.timeStamp <= performance.now() ? event.timeStamp : performance.now());
 
   paintedWhen(() => document.body && document.body.innerText.trim() !== '', (at) => { marks.words = at; });
-  const reloaded = window.name.startsWith('bosco-measure:') ? Number(window.name.slice(14)) : null;
-  if (reloaded !== null) {
-    const tail = window.name.slice(window.name.indexOf(':', 14) + 1);
+  const [, length, tail] = window.name.match(/^bosco-measure:(\d+):(.*)$/s) ?? [];
+  if (length !== undefined) {
+    const reloaded = Number(length);
     window.name = '';
     const shown = () => document.getElementById('storia')?.textContent ?? '';
     paintedWhen(() => shown().endsWith(tail), (at) => { marks.story = at; });
