@@ -151,7 +151,9 @@ function isPageNavigation(request) {
 // --- The story and the game's waits --------------------------------------
 
 // The story's lines as the page shows them, wraps included where shown.
+// After a reload, once the older chapters of a long story are in too.
 export async function storyLines(page) {
+  await page.waitForFunction(() => window.bosco?.whole?.() ?? true);
   return (await page.locator('#storia').innerText()).split('\n');
 }
 

@@ -14,7 +14,7 @@
 //   otherwise) on the machine's own speed: the answer to a command and a
 //   keystroke at command 1, at command 5,000 and at command 20,000, as far
 //   as the game goes; and at each of those past the first, a reload, to the
-//   story shown and to the prompt.
+//   story's end shown, to the prompt, and to the whole story in the page.
 //
 // Each figure is printed beside what it should be. Only the checks that
 // hold on a machine busy with other work fail the run (status 1): the size,
@@ -94,7 +94,8 @@ check('the whole site, gzipped, within 100 KiB', size <= CHECKS.size, `${(size /
 // does (with `arrivals`); for every Enter typed at the command line, its
 // answer, and for every character, the character in the field, each from the
 // key's own event. After a reload (`window.name` holding what the story was
-// before it), when the story is shown again and when the prompt is back.
+// before it), when the story's end is shown again, when the prompt is back,
+// and when the whole story is in the page again.
 function noteTimes({ title, arrivals }) {
   const marks = { answers: [], keys: [], arrivals: [] };
   window.marks = marks;
@@ -123,10 +124,13 @@ function noteTimes({ title, arrivals }) {
   const since = (event) => (event.timeStamp > 0 && event.timeStamp <= performance.now() ? event.timeStamp : performance.now());
 
   paintedWhen(() => document.body && document.body.innerText.trim() !== '', (at) => { marks.words = at; });
-  const reloaded = window.name.startsWith('bosco-measure:') ? Number(window.name.slice(14)) : null;
-  if (reloaded !== null) {
+  const [, length, tail] = window.name.match(/^bosco-measure:(\d+):(.*)$/s) ?? [];
+  if (length !== undefined) {
+    const reloaded = Number(length);
     window.name = '';
-    paintedWhen(() => (document.getElementById('storia')?.textContent.length ?? 0) >= reloaded, (at) => { marks.story = at; });
+    const shown = () => document.getElementById('storia')?.textContent ?? '';
+    paintedWhen(() => shown().endsWith(tail), (at) => { marks.story = at; });
+    paintedWhen(() => shown().length >= reloaded, (at) => { marks.whole = at; });
     paintedWhen(() => window.bosco?.awaiting() === 'line', (at) => { marks.prompt = at; });
   }
   if (arrivals) {
@@ -265,16 +269,17 @@ async function untimed(page, from, to) {
   }
 }
 
-// A reload at a command prompt: the story shown again, and the prompt back,
-// after navigation.
+// A reload at a command prompt: the story's end shown again, the prompt
+// back and the whole story in place, after navigation.
 async function reload(page) {
   await page.evaluate(() => {
-    window.name = `bosco-measure:${document.getElementById('storia').textContent.length}`;
+    const shown = document.getElementById('storia').textContent;
+    window.name = `bosco-measure:${shown.length}:${shown.slice(-200)}`;
   });
   await page.reload();
-  await page.waitForFunction(() => typeof window.marks.prompt === 'number' && typeof window.marks.story === 'number',
+  await page.waitForFunction(() => ['prompt', 'story', 'whole'].every((mark) => typeof window.marks[mark] === 'number'),
     undefined, { timeout: 60000 });
-  return page.evaluate(() => ({ story: window.marks.story, prompt: window.marks.prompt }));
+  return page.evaluate(() => ({ story: window.marks.story, prompt: window.marks.prompt, whole: window.marks.whole }));
 }
 
 const rooms = await worldRooms();
@@ -371,9 +376,9 @@ for (const { at, answer: answered, keystroke } of long.at) {
   console.log(`  at command ${String(at).padStart(6)}: an answer ${over(answered, TARGETS.painted)}, a keystroke ${over(keystroke, TARGETS.painted)}`);
 }
 console.log(`  (frames of ${long.at.map(({ frame }) => ms(frame)).join(', ')})`);
-for (const { at, story, prompt } of long.reloads) {
+for (const { at, story, prompt, whole } of long.reloads) {
   const target = at <= 5000 ? TARGETS.reloadAt5000 : TARGETS.reloadAt20000;
-  console.log(`  a reload at command ${at}: the story shown at ${ms(story)}, the prompt at ${over(prompt, target)}`);
+  console.log(`  a reload at command ${at}: the story's end shown at ${ms(story)}, the prompt at ${over(prompt, target)}, the whole story at ${ms(whole)}`);
 }
 
 // The checks: times against times of the same run.

@@ -48,6 +48,8 @@
   const root = document.documentElement;
   const game = document.getElementById('gioco');
   const story = document.getElementById('storia');
+  // The older chapters of a story put back at a reload, until they are in.
+  const shelved = [];
   const field = document.getElementById('comando');
   const answers = document.getElementById('risposte');
   const outcome = document.getElementById('esito');
@@ -90,6 +92,7 @@
   // `retry` offers to load the page again, or is the words of a button and
   // what it does, or a list of them.
   function stop(text, retry = false) {
+    putBackAllChapters();
     const notice = document.getElementById('attesa') || story.appendChild(document.createElement('span'));
     notice.className = 'avviso';
     notice.textContent = text;
@@ -437,13 +440,14 @@
     }
     storeSession();
     layoutIfMoved();
-    // The story played again is in place; once the browser has it, the log
-    // is live again, for what comes next only.
-    requestAnimationFrame(() => setTimeout(() => {
+    // The story played again is in place; once the browser has it, and the
+    // older chapters of a long story too, the log is live again, for what
+    // comes next only.
+    putBackOlderChapters(() => requestAnimationFrame(() => setTimeout(() => {
       story.setAttribute('aria-live', 'polite');
       story.removeAttribute('aria-busy');
       showTakenBack();
-    }));
+    })));
     if (replayingOther || carriedOver) {
       outcome.textContent = "Il gioco è cambiato dall'ultima visita: la partita continua da dove l'avevi lasciata.";
     }
@@ -656,6 +660,52 @@
     openLines = 0;
   }
 
+  // A long story put back at a reload costs the browser its first style and
+  // layout, and its first frame, in proportion to its nodes: so only its
+  // last chapters go in at once (a finished chapter is some thousand lines,
+  // far more than a view), and the older ones wait on this shelf, oldest
+  // first, to go in above them once the game is at its prompt.
+
+  function shelveOlderChapters() {
+    const chapters = [...story.children];
+    shelved.push(...chapters.slice(0, Math.max(0, chapters.length - 2)));
+    for (const older of shelved) {
+      older.remove();
+    }
+  }
+
+  // The shelved chapters go back once the prompt is drawn, one at a time,
+  // each in a task of its own so that the player's keys come between them;
+  // what the view shows stays where it is, as the browsers do not all hold
+  // it in place themselves. Then `whole`.
+  function putBackOlderChapters(whole) {
+    if (shelved.length === 0) {
+      whole();
+      return;
+    }
+    const next = () => {
+      const chapter = shelved.pop();
+      if (chapter) {
+        const before = marker.getBoundingClientRect().top;
+        story.prepend(chapter);
+        placeControls();
+        window.scrollBy(0, marker.getBoundingClientRect().top - before);
+      }
+      if (shelved.length > 0) {
+        setTimeout(next);
+      } else {
+        whole();
+      }
+    };
+    requestAnimationFrame(() => setTimeout(next));
+  }
+
+  // All of them at once, where the page stops and the player may read back.
+  function putBackAllChapters() {
+    story.prepend(...shelved.splice(0));
+    placeControls();
+  }
+
   // A line of prose goes on in the next one when both are plain text: not
   // blank, not indented, not a list's dash.
   const prose = (text) => text !== '' && !/^\s/.test(text) && !text.startsWith('- ');
@@ -754,7 +804,7 @@
   // above; then the view follows the end of the text, as a terminal scrolls.
   function keepInView(cleared) {
     const top = parseFloat(getComputedStyle(document.querySelector('main')).paddingTop);
-    if (screenStart) {
+    if (screenStart?.isConnected) {
       const shown = filler.getBoundingClientRect().top - screenStart.getBoundingClientRect().top + top;
       filler.style.height = Math.max(0, window.innerHeight - shown) + 'px';
     }
@@ -1472,6 +1522,7 @@
       // game's can come before it, as the game starts only once compiled.
       showText(pieces.map((piece) => piece.text).join(''));
       shownSince = '';
+      shelveOlderChapters();
     }
   }
 
@@ -1483,6 +1534,8 @@
     awaiting: () => waiting?.awaited ?? null,
     waits: () => waits,
     replayed: () => replayedEvents,
+    // Whether the whole story is in the page, older chapters of a reload too.
+    whole: () => shelved.length === 0,
     keptLine,
     pauseUnit: async () => (await started)._pauseUnitMilliseconds(),
   };

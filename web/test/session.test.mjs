@@ -134,10 +134,26 @@ describe('the game kept', () => {
     const story = () => page.evaluate(() => window.bosco.transcript());
     const played = await story();
     assert.equal(typedCommands(played.split('\n')).length, commands + 2);
+    // What the page holds, chapter by chapter, and whether the field is in
+    // the view: the older chapters go back in after the prompt, above it.
+    const shown = () => page.evaluate(() => [...document.getElementById('storia').children].map((chapter) => chapter.textContent));
+    const inView = async () => {
+      const { top, bottom, view } = await page.evaluate(() => {
+        const box = document.getElementById('comando').getBoundingClientRect();
+        return { top: box.top, bottom: box.bottom, view: window.innerHeight };
+      });
+      assert.ok(top >= 0 && bottom <= view, `the field at ${top} to ${bottom} px in a view of ${view}`);
+    };
+    const chapters = await shown();
+    assert.ok(chapters.length > 3, `${chapters.length} chapters`);
     await page.reload();
     await waitFor(page, 'line');
     assert.equal(await page.evaluate(() => window.bosco.replayed()), 0);
     assert.equal(await story(), played);
+    await inView();
+    await page.waitForFunction(() => window.bosco.whole(), undefined, { timeout: 20000 });
+    assert.deepEqual(await shown(), chapters);
+    await inView();
     // The game goes on from the state it had, the message still carried.
     await command(page, 'inventario');
     assert.ok(answerTo(await storyLines(page), 'inventario').some((shown) => /^- .*messaggio/.test(shown)));
