@@ -474,6 +474,17 @@ bool namesCanBeExchanged() {
     return exchanged;
 }
 
+// The sync of a directory fails with this error; a file's goes on.
+int directorySyncError = 0;
+int failADirectorysSync(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        errno = directorySyncError;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
 // A save whose new name cannot be made durable has not been made: the old
 // save, or none, is what stays. Only where no two names can be exchanged is
 // the old save gone already, and the new text stays in its place.
@@ -483,14 +494,8 @@ TEST_F(FileServicesTest, ASaveWhoseDirectoryCannotBeSyncedKeepsWhatWasThere) {
         if (!firstSave) {
             writeSave(FIRST_TURN_SAVE);
         }
-        const SyncStandIn standIn([](int fd) {
-            struct stat info {};
-            if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-                errno = EIO;
-                return -1;
-            }
-            return ::fsync(fd);
-        });
+        directorySyncError = EIO;
+        const SyncStandIn standIn(failADirectorysSync);
         ScriptedConsole console;
         Game game(console, shippedWorld());
         game.state.currentRoom = 9;
@@ -509,7 +514,6 @@ TEST_F(FileServicesTest, ASaveWhoseDirectoryCannotBeSyncedKeepsWhatWasThere) {
 // A file system that cannot sync a directory says so with EINVAL or ENOTSUP:
 // nothing to sync there, and the save stands. Any other failure is one.
 TEST_F(FileServicesTest, ADirectoryThatHasNothingToSyncIsNoFailedSave) {
-    static int directoryError = 0;
     const struct {
         int error;
         bool saved;
@@ -520,15 +524,8 @@ TEST_F(FileServicesTest, ADirectoryThatHasNothingToSyncIsNoFailedSave) {
             if (!firstSave) {
                 writeSave(FIRST_TURN_SAVE);
             }
-            directoryError = c.error;
-            const SyncStandIn standIn([](int fd) {
-                struct stat info {};
-                if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-                    errno = directoryError;
-                    return -1;
-                }
-                return ::fsync(fd);
-            });
+            directorySyncError = c.error;
+            const SyncStandIn standIn(failADirectorysSync);
             ScriptedConsole console;
             Game game(console, shippedWorld());
             game.state.currentRoom = 9;
