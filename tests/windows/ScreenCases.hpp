@@ -10,6 +10,7 @@
 #include "console/Console.hpp"
 #include "platform/terminal/KeySource.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,12 +65,13 @@ inline std::vector<std::string> keysOf(const ScreenCase& c) {
 }
 
 // Keys from the table; before handing each out, what the screen shows is
-// taken as a frame.
-class FramedKeys : public KeySource {
+// taken as a frame, by `takeFrame`.
+class FramedKeys final : public KeySource {
 public:
-    explicit FramedKeys(std::vector<std::string> keys) : keys_(std::move(keys)) {}
+    FramedKeys(std::vector<std::string> keys, std::function<void()> takeFrame)
+        : keys_(std::move(keys)), takeFrame_(std::move(takeFrame)) {}
     std::optional<std::string> nextKey() override {
-        takeFrame();
+        takeFrame_();
         if (next_ == keys_.size()) {
             return std::nullopt;
         }
@@ -77,11 +79,9 @@ public:
     }
     bool discardUntil(Clock::time_point) override { return false; }
 
-protected:
-    virtual void takeFrame() = 0;
-
 private:
     std::vector<std::string> keys_;
+    std::function<void()> takeFrame_;
     std::size_t next_ = 0;
 };
 

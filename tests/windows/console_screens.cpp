@@ -23,7 +23,8 @@ using namespace screens;
 class CaseConsole final : public WindowsConsole {
 public:
     CaseConsole(HANDLE input, HANDLE output, bool sequences, const ScreenCase& c)
-        : WindowsConsole(input, output), keys_(*this, keysOf(c)), handle_(output), width_(c.width) {
+        : WindowsConsole(input, output), keys_(keysOf(c), [this] { takeFrame(); }), handle_(output),
+          width_(c.width) {
         sequences_ = sequences;
     }
 
@@ -46,18 +47,6 @@ protected:
     }
 
 private:
-    class Keys final : public FramedKeys {
-    public:
-        Keys(CaseConsole& console, std::vector<std::string> keys)
-            : FramedKeys(std::move(keys)), console_(console) {}
-
-    protected:
-        void takeFrame() override { console_.takeFrame(); }
-
-    private:
-        CaseConsole& console_;
-    };
-
     void takeFrame() {
         if (sequences_) {
             frames_ += shown_;
@@ -80,7 +69,7 @@ private:
         frames_ += FRAME_END;
     }
 
-    Keys keys_;
+    FramedKeys keys_;
     HANDLE handle_;
     int width_;
     std::string shown_;

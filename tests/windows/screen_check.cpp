@@ -28,7 +28,8 @@ using namespace screens;
 // frame a key.
 class ReferenceEditor final : public LineEditor {
 public:
-    explicit ReferenceEditor(const ScreenCase& c) : keys_(*this, keysOf(c)), width_(c.width) {}
+    explicit ReferenceEditor(const ScreenCase& c)
+        : keys_(keysOf(c), [this] { takeFrame(); }), width_(c.width) {}
 
     void clearScreen() override {
         if (!windowChecked_) {
@@ -53,24 +54,12 @@ protected:
     KeySource& keySource() override { return keys_; }
 
 private:
-    class Keys final : public FramedKeys {
-    public:
-        Keys(ReferenceEditor& editor, std::vector<std::string> keys)
-            : FramedKeys(std::move(keys)), editor_(editor) {}
-
-    protected:
-        void takeFrame() override { editor_.takeFrame(); }
-
-    private:
-        ReferenceEditor& editor_;
-    };
-
     void takeFrame() {
         frames.push_back(shown_);
         shown_.clear();
     }
 
-    Keys keys_;
+    FramedKeys keys_;
     int width_;
     bool windowChecked_ = false;
     std::string shown_;
