@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
+import { mkdir, mkdtemp, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test as nodeTest } from 'node:test';
@@ -54,6 +54,21 @@ const engine = await import(`./engines/${ENGINE}.mjs`);
 // kept there instead, with `options` for it.
 export function launchBrowser(profile, options = {}) {
   return engine.launch(profile, options);
+}
+
+// `body` given a browser profile of its own, a folder with Chromium's
+// `preferences` in it where there are any, removed however the case ends.
+export async function inProfile(body, preferences = null) {
+  const profile = await mkdtemp(path.join(tmpdir(), 'bosco-profile-'));
+  try {
+    if (preferences) {
+      await mkdir(path.join(profile, 'Default'));
+      await writeFile(path.join(profile, 'Default', 'Preferences'), JSON.stringify(preferences));
+    }
+    return await body(profile);
+  } finally {
+    await rm(profile, { recursive: true, force: true });
+  }
 }
 
 // Every case has a deadline of its own: one that hangs fails after this

@@ -3,11 +3,8 @@
 // line, and the panel's heading in view with the help open.
 import { describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
 import {
-  DESKTOP, GAME_OVER, PHONE, command, launchBrowser, pressKey, storyLines, test, throughTitle, touchScreen,
+  DESKTOP, GAME_OVER, PHONE, command, inProfile, launchBrowser, pressKey, storyLines, test, throughTitle, touchScreen,
   unlessUnsupported, waitFor, walk, yesNo,
 } from '../driver.mjs';
 import { NARROW, pageCases, ZOMBIE_GRAVEYARD } from './page-cases.mjs';
@@ -36,10 +33,7 @@ const startsOf = (page, texts) => page.evaluate((wanted) => {
 
 describe('reading', () => {
   test('the browser\'s own font size counts, for the story and the page around it', (t) => unlessUnsupported(t, async () => {
-    const profile = await mkdtemp(path.join(tmpdir(), 'bosco-profile-'));
-    try {
-      await mkdir(path.join(profile, 'Default'));
-      await writeFile(path.join(profile, 'Default', 'Preferences'), JSON.stringify({ webkit: { webprefs: { default_font_size: 24 } } }));
+    await inProfile(async (profile) => {
       const context = await launchBrowser(profile, DESKTOP);
       try {
         const page = await context.newPage();
@@ -54,9 +48,7 @@ describe('reading', () => {
       } finally {
         await context.close();
       }
-    } finally {
-      await rm(profile, { recursive: true, force: true });
-    }
+    }, { webkit: { webprefs: { default_font_size: 24 } } });
   }));
 
   pageTest('on a phone the game\'s end stands apart from its last line', NARROW, async (page) => {

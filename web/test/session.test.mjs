@@ -2,11 +2,9 @@
 // keeping it costs an answer the same late in a long game as at its start.
 import { describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import path from 'node:path';
+import { readFile } from 'node:fs/promises';
 import {
-  DESKTOP, ENGINE, PROMPT, answer, answerTo, command, launchBrowser, pressKey, storyLines, test, throughTitle,
+  DESKTOP, ENGINE, PROMPT, answer, answerTo, command, inProfile, launchBrowser, pressKey, storyLines, test, throughTitle,
   unlessUnsupported, waitFor,
 } from '../driver.mjs';
 import { pageCases, paste } from './page-cases.mjs';
@@ -31,8 +29,7 @@ describe('the game kept', () => {
       t.skip('webkit: every session of WebKitWebDriver has a passing profile of its own, gone when the browser closes');
       return;
     }
-    const profile = await mkdtemp(path.join(tmpdir(), 'bosco-profile-'));
-    try {
+    await inProfile(async (profile) => {
       let context = await launchBrowser(profile, DESKTOP);
       let page = await context.newPage();
       await start(page);
@@ -53,9 +50,7 @@ describe('the game kept', () => {
       } finally {
         await context.close();
       }
-    } finally {
-      await rm(profile, { recursive: true, force: true });
-    }
+    });
   }));
 
   pageTest('two tabs play one game: the second takes it on, the first stops and can take it back', DESKTOP, async (first) => {

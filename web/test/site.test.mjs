@@ -3,7 +3,7 @@
 // runs alone.
 import { after, before, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { cp, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { cp, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import http from 'node:http';
 import { createRequire } from 'node:module';
 import net from 'node:net';
@@ -12,7 +12,7 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
   CASE_MS, DESKTOP, ENGINE, GAME_OVER, PHONE, PROMPT, ROOT, SAVE_NAME, SITE, TITLE,
-  answer, answerTo, closedWith, command, key, launchBrowser, leftInTemporary, line, openPage, play, playPipe,
+  answer, answerTo, closedWith, command, inProfile, key, launchBrowser, leftInTemporary, line, openPage, play, playPipe,
   pressKey, reply, pauseUnit, roomLine, serveSite, storyLines, test, throughTitle, touchScreen, unlessUnsupported,
   waitFor, walk, worldRooms, yesNo,
 } from '../driver.mjs';
@@ -394,55 +394,52 @@ describe('a page for a phone, and for any font', () => {
   test('with a minimum font size of 24, a larger default and wide characters, nothing goes sideways', (t) => unlessUnsupported(t, async () => {
     // The profile goes however the case ends, an engine that takes no font
     // sizes included.
-    const profile = await mkdtemp(path.join(tmpdir(), 'bosco-profile-'));
-    let context;
-    try {
-      await mkdir(path.join(profile, 'Default'));
-      await writeFile(path.join(profile, 'Default', 'Preferences'),
-        JSON.stringify({ webkit: { webprefs: { minimum_font_size: 24, default_font_size: 20 } } }));
-      context = await launchBrowser(profile, DESKTOP);
-      const page = await context.newPage();
-      await start(page);
-      if (ENGINE !== 'firefox') {
-        // The minimum holds, and so does the default, which may make it larger.
-        const size = parseFloat(await page.evaluate(() => getComputedStyle(document.getElementById('gioco')).fontSize));
-        assert.ok(size >= 24, `${size} px`);
-      } else {
-        // Firefox keeps to its minimum as it draws the text, while its
-        // computed style still gives the size the page asked for: the size
-        // is read from the width of the text drawn.
-        const drawn = await page.evaluate(() => {
-          const width = (size) => {
-            const probe = document.createElement('span');
-            probe.style.cssText = `position:absolute;white-space:pre;font-size:${size}`;
-            probe.textContent = 'M'.repeat(80);
-            document.getElementById('gioco').append(probe);
-            const box = probe.getBoundingClientRect();
-            probe.remove();
-            return box.width;
-          };
-          return (100 * width('')) / width('100px');
-        });
-        assert.ok(Math.round(drawn) >= 24, `${drawn} px`);
+    await inProfile(async (profile) => {
+      let context;
+      try {
+        context = await launchBrowser(profile, DESKTOP);
+        const page = await context.newPage();
+        await start(page);
+        if (ENGINE !== 'firefox') {
+          // The minimum holds, and so does the default, which may make it larger.
+          const size = parseFloat(await page.evaluate(() => getComputedStyle(document.getElementById('gioco')).fontSize));
+          assert.ok(size >= 24, `${size} px`);
+        } else {
+          // Firefox keeps to its minimum as it draws the text, while its
+          // computed style still gives the size the page asked for: the size
+          // is read from the width of the text drawn.
+          const drawn = await page.evaluate(() => {
+            const width = (size) => {
+              const probe = document.createElement('span');
+              probe.style.cssText = `position:absolute;white-space:pre;font-size:${size}`;
+              probe.textContent = 'M'.repeat(80);
+              document.getElementById('gioco').append(probe);
+              const box = probe.getBoundingClientRect();
+              probe.remove();
+              return box.width;
+            };
+            return (100 * width('')) / width('100px');
+          });
+          assert.ok(Math.round(drawn) >= 24, `${drawn} px`);
+        }
+        await command(page, '日本語😀\t'.repeat(12));
+        for (const width of [1920, 1600, 1280, 820, 390]) {
+          await page.setViewportSize({ width, height: 800 });
+          await page.waitForTimeout(50);
+          const shown = await page.evaluate(() => ({
+            scroll: document.documentElement.scrollWidth,
+            width: document.documentElement.clientWidth,
+            side: document.documentElement.classList.contains('affiancata'),
+            game: document.getElementById('gioco').getBoundingClientRect().right,
+            aside: document.querySelector('aside').getBoundingClientRect().left,
+          }));
+          assert.ok(shown.scroll <= shown.width, `${width}: ${JSON.stringify(shown)}`);
+          assert.ok(!shown.side || shown.game <= shown.aside, `${width}: ${JSON.stringify(shown)}`);
+        }
+      } finally {
+        await context?.close();
       }
-      await command(page, '日本語😀\t'.repeat(12));
-      for (const width of [1920, 1600, 1280, 820, 390]) {
-        await page.setViewportSize({ width, height: 800 });
-        await page.waitForTimeout(50);
-        const shown = await page.evaluate(() => ({
-          scroll: document.documentElement.scrollWidth,
-          width: document.documentElement.clientWidth,
-          side: document.documentElement.classList.contains('affiancata'),
-          game: document.getElementById('gioco').getBoundingClientRect().right,
-          aside: document.querySelector('aside').getBoundingClientRect().left,
-        }));
-        assert.ok(shown.scroll <= shown.width, `${width}: ${JSON.stringify(shown)}`);
-        assert.ok(!shown.side || shown.game <= shown.aside, `${width}: ${JSON.stringify(shown)}`);
-      }
-    } finally {
-      await context?.close();
-      await rm(profile, { recursive: true, force: true });
-    }
+    }, { webkit: { webprefs: { minimum_font_size: 24, default_font_size: 20 } } });
   }));
 });
 
